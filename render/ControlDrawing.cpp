@@ -1,0 +1,322 @@
+// The controls: buttons, text fields, sliders, segmented controls, and the activity indicator.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "ImageDrawing.h"
+#include "Painter.h"
+#include "Shapes.h"
+#include "TextDrawing.h"
+#include "platform/ActivityIndicator.h"
+#include "platform/Button.h"
+#include "platform/SegmentedControl.h"
+#include "platform/Slider.h"
+#include "platform/TextField.h"
+
+namespace render {
+
+namespace {
+
+kit::Rect boundsOf(const kit::ViewNode& node) { return kit::makeRect(0, 0, node.frame.size.width, node.frame.size.height); }
+
+TextStyle styleOf(const kit::Look& look) {
+  TextStyle s;
+  s.family = look.fontFamily;
+  s.size = look.fontSize;
+  s.bold = look.bold;
+  s.alignment = look.alignment;
+  return s;
+}
+
+template <class V>
+V stateValue(const std::map<kit::ControlState, V>& values, kit::ControlState state) {
+  auto it = values.find(state);
+  return it == values.end() ? V{} : it->second;
+}
+
+bool isLight(kit::Color c) { return c.r * 0.3f + c.g * 0.59f + c.b * 0.11f > 0.6f; }
+
+// The platform's rounded-rectangle button, for a button without artwork or colour of its own.
+void drawRoundedRectChrome(cairo_t* cr, kit::Rect bounds, bool pressed) {
+  const kit::Rect face = inset(bounds, 0.5f, 0.5f);
+  roundedRect(cr, face, 9);
+  if (pressed)
+    fillVertical(cr, face, rgb(5, 140, 245), rgb(1, 93, 230));
+  else
+    fillVertical(cr, face, rgb(255, 255, 255), rgb(244, 245, 247));
+  roundedRect(cr, face, 9);
+  setColor(cr, pressed ? rgb(0, 60, 160) : rgb(150, 154, 163));
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+
+}  // namespace
+
+void drawButton(Painter& p, const kit::ViewNode& node) {
+  const auto& b = static_cast<const kit::ButtonNode&>(node);
+  cairo_t* cr = p.cr;
+  const kit::Rect bounds = boundsOf(node);
+  const kit::Look& look = node.look;
+  const bool pressed = b.enabled && p.isPressed(node);
+
+  // The image for the state; a pressed button without one of its own shows its normal image darkened.
+  kit::Image background;
+  bool darken = false;
+  if (!b.enabled) background = stateValue(b.backgroundImages, kit::ControlState::Disabled);
+  if (pressed) background = stateValue(b.backgroundImages, kit::ControlState::Highlighted);
+  if (!background) {
+    background = stateValue(b.backgroundImages, kit::ControlState::Normal);
+    darken = pressed && background;
+  }
+  std::string title = pressed ? stateValue(b.titles, kit::ControlState::Highlighted) : std::string();
+  if (!b.enabled) title = stateValue(b.titles, kit::ControlState::Disabled);
+  if (title.empty()) title = stateValue(b.titles, kit::ControlState::Normal);
+
+  const bool chrome = !background && !b.image && !node.backgroundColor && look.style.empty();
+  const bool grouped = darken || !b.enabled;
+  if (grouped) cairo_push_group(cr);
+
+  if (background)
+    drawImage(cr, background, bounds);
+  else if (chrome)
+    drawRoundedRectChrome(cr, bounds, pressed);
+  else if (pressed && node.backgroundColor) {
+    roundedRect(cr, bounds, look.cornerRadius);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+    cairo_fill(cr);
+  }
+
+  // The icon centred, above the title when there is one.
+  TextStyle style = styleOf(look);
+  style.alignment = kit::TextAlignment::Center;
+  const kit::Rect titleArea = inset(bounds, 4, 0);
+  const float titleHeight = title.empty() ? 0 : textSize(p.cache, title, [&] {
+    TextStyle s = style;
+    s.width = titleArea.size.width;
+    return s;
+  }()).height;
+  const kit::Size iconSize = b.image ? b.image.size() : kit::Size{};
+  const float gap = (b.image && !title.empty()) ? 4 : 0;
+  const float top = (bounds.size.height - iconSize.height - gap - titleHeight) / 2;
+  if (b.image) {
+    const kit::Rect icon = kit::makeRect(std::round((bounds.size.width - iconSize.width) / 2), std::round(top),
+                                         iconSize.width, iconSize.height);
+    drawImage(cr, b.image, icon);
+  }
+  if (!title.empty()) {
+    kit::Color color = look.textColor.value_or(chrome ? rgb(50, 79, 133) : kit::Color::white());
+    if (chrome && pressed) color = kit::Color::white();
+    std::optional<TextShadow> shadow;
+    if (!chrome && isLight(color)) shadow = TextShadow{{0, 0, 0, 0.45f}, {0, -1}};
+    const kit::Rect box = kit::makeRect(titleArea.minX(), top + iconSize.height + gap, titleArea.size.width, titleHeight);
+    drawText(p, title, style, box, color, VerticalAlign::Top, shadow);
+  }
+
+  if (grouped) {
+    cairo_pattern_t* group = cairo_pop_group(cr);
+    cairo_set_source(cr, group);
+    cairo_paint_with_alpha(cr, b.enabled ? 1.0 : 0.45);
+    if (darken) {
+      cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+      cairo_mask(cr, group);
+    }
+    cairo_pattern_destroy(group);
+  }
+}
+
+void drawTextField(Painter& p, const kit::ViewNode& node) {
+  const auto& field = static_cast<const kit::TextFieldNode&>(node);
+  cairo_t* cr = p.cr;
+  const kit::Rect bounds = boundsOf(node);
+  const kit::Look& look = node.look;
+  if (look.style != "plain") {
+    // The rounded white box with a faint inner shadow at its top.
+    const kit::Rect box = inset(bounds, 0.5f, 0.5f);
+    roundedRect(cr, box, 7);
+    setColor(cr, kit::Color::white());
+    cairo_fill_preserve(cr);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    cairo_set_line_width(cr, 3);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.10);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    roundedRect(cr, box, 7);
+    setColor(cr, rgb(140, 146, 156));
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+  }
+
+  const kit::Rect textArea = inset(bounds, 8, 0);
+  TextStyle style = styleOf(look);
+  style.lines = 1;
+  const bool placeholder = field.text.empty();
+  const std::string& shown = placeholder ? field.placeholder : field.text;
+  const kit::Color color = placeholder ? rgb(178, 178, 184) : look.textColor.value_or(kit::Color::black());
+
+  // Unbounded layout, clipped to the box: while editing the end of a long text stays in view.
+  const kit::Size size = textSize(p.cache, shown.empty() ? " " : shown, [&] {
+    TextStyle s = style;
+    s.alignment = kit::TextAlignment::Left;
+    return s;
+  }());
+  float x = textArea.minX();
+  if (!placeholder || !field.editing) {
+    if (style.alignment == kit::TextAlignment::Center) x += (textArea.size.width - size.width) / 2;
+    if (style.alignment == kit::TextAlignment::Right) x += textArea.size.width - size.width;
+  }
+  const float caretRoom = 3;
+  if (field.editing && !placeholder && size.width + caretRoom > textArea.size.width)
+    x = textArea.maxX() - caretRoom - size.width;
+  cairo_save(cr);
+  cairo_rectangle(cr, textArea.minX() - 1, 0, textArea.size.width + 2, bounds.size.height);
+  cairo_clip(cr);
+  TextStyle unbounded = style;
+  unbounded.alignment = kit::TextAlignment::Left;
+  unbounded.width = -1;
+  if (!shown.empty()) {
+    PangoLayout* layout = p.cache.layout(shown, unbounded);
+    cairo_move_to(cr, x, (bounds.size.height - size.height) / 2);
+    setColor(cr, color);
+    pango_cairo_show_layout(cr, layout);
+    cairo_new_path(cr);
+  }
+  // The caret blinks about twice a second while the field has the keyboard.
+  if (field.editing && std::fmod(std::max(0.0, p.scene.time), 1.0) < 0.5) {
+    const float caretX = placeholder ? textArea.minX() : x + size.width + 1;
+    const float caretH = std::min(bounds.size.height - 6, style.size * 1.25f);
+    cairo_rectangle(cr, caretX, (bounds.size.height - caretH) / 2, 2, caretH);
+    setColor(cr, rgb(66, 107, 242));
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+}
+
+void drawSlider(Painter& p, const kit::ViewNode& node) {
+  const auto& s = static_cast<const kit::SliderNode&>(node);
+  cairo_t* cr = p.cr;
+  const float w = node.frame.size.width, h = node.frame.size.height;
+  const float range = s.maximumValue - s.minimumValue;
+  const float f = range > 0 ? std::clamp((s.value - s.minimumValue) / range, 0.0f, 1.0f) : 0.0f;
+
+  const kit::Size thumbSize = s.thumbImage ? s.thumbImage.size() : kit::Size{23, 23};
+  const float thumbX = std::round(f * (w - thumbSize.width));
+  const kit::Rect thumb = kit::makeRect(thumbX, std::round((h - thumbSize.height) / 2), thumbSize.width, thumbSize.height);
+  const float split = thumb.center().x;
+
+  // Tracks: the minimum one from the left end to the thumb's centre, the maximum one from there on.
+  if (s.minimumTrackImage || s.maximumTrackImage) {
+    if (s.minimumTrackImage) {
+      const float th = s.minimumTrackImage.size().height;
+      drawImage(cr, s.minimumTrackImage, kit::makeRect(0, std::round((h - th) / 2), split, th));
+    }
+    if (s.maximumTrackImage) {
+      const float th = s.maximumTrackImage.size().height;
+      drawImage(cr, s.maximumTrackImage, kit::makeRect(split, std::round((h - th) / 2), w - split, th));
+    }
+  } else {
+    const float th = 9;
+    const kit::Rect track = kit::makeRect(1, std::round((h - th) / 2), w - 2, th);
+    cairo_save(cr);
+    roundedRect(cr, track, th / 2);
+    cairo_clip(cr);
+    cairo_rectangle(cr, track.minX(), track.minY(), split - track.minX(), th);
+    fillVertical(cr, track, rgb(74, 140, 240), rgb(28, 92, 214));
+    cairo_rectangle(cr, split, track.minY(), track.maxX() - split, th);
+    fillVertical(cr, track, rgb(214, 216, 222), rgb(250, 250, 252));
+    cairo_restore(cr);
+    roundedRect(cr, inset(track, 0.5f, 0.5f), th / 2);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+  }
+
+  if (s.thumbImage) {
+    drawImage(cr, s.thumbImage, thumb, p.isPressed(node) ? 0.92 : 1.0);
+  } else {
+    const kit::Point c = thumb.center();
+    const float r = thumbSize.width / 2 - 1;
+    cairo_arc(cr, c.x, c.y + 1, r, 0, 2 * std::numbers::pi);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
+    cairo_fill(cr);
+    cairo_arc(cr, c.x, c.y, r, 0, 2 * std::numbers::pi);
+    fillVertical(cr, thumb, rgb(255, 255, 255), p.isPressed(node) ? rgb(190, 192, 198) : rgb(222, 224, 228));
+    cairo_arc(cr, c.x, c.y, r - 0.5, 0, 2 * std::numbers::pi);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+  }
+}
+
+void drawSegmentedControl(Painter& p, const kit::ViewNode& node) {
+  const auto& seg = static_cast<const kit::SegmentedControlNode&>(node);
+  if (seg.titles.empty()) return;
+  cairo_t* cr = p.cr;
+  const kit::Rect bounds = boundsOf(node);
+  const kit::Color tint = node.look.textColor.value_or(rgb(0, 122, 255));
+  const kit::Rect outline = inset(bounds, 0.5f, 0.5f);
+  const float radius = node.look.cornerRadius > 0 ? node.look.cornerRadius : 4;
+  const std::size_t n = seg.titles.size();
+  const float segW = bounds.size.width / float(n);
+
+  cairo_save(cr);
+  roundedRect(cr, outline, radius);
+  cairo_clip(cr);
+  if (seg.selected >= 0 && static_cast<std::size_t>(seg.selected) < n) {
+    cairo_rectangle(cr, std::round(segW * float(seg.selected)), 0, std::round(segW), bounds.size.height);
+    setColor(cr, tint);
+    cairo_fill(cr);
+  }
+  if (p.isPressed(node)) {
+    roundedRect(cr, outline, radius);
+    setColor(cr, tint, 0.15f);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+  roundedRect(cr, outline, radius);
+  for (std::size_t i = 1; i < n; ++i) {
+    const double x = std::round(segW * float(i)) + 0.5;
+    cairo_move_to(cr, x, 0.5);
+    cairo_line_to(cr, x, bounds.size.height - 0.5);
+  }
+  setColor(cr, tint);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+
+  TextStyle style = styleOf(node.look);
+  style.alignment = kit::TextAlignment::Center;
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool selected = static_cast<long>(i) == seg.selected;
+    const kit::Rect box = kit::makeRect(segW * float(i) + 3, 0, segW - 6, bounds.size.height);
+    drawText(p, seg.titles[i], style, box, selected ? kit::Color::white() : tint);
+  }
+}
+
+void drawActivityIndicator(Painter& p, const kit::ViewNode& node) {
+  const auto& ind = static_cast<const kit::ActivityIndicatorNode&>(node);
+  if (!ind.animating && ind.hidesWhenStopped) return;
+  cairo_t* cr = p.cr;
+  const kit::Point c = boundsOf(node).center();
+  const double r = std::min(node.frame.size.width, node.frame.size.height) / 2;
+  if (r <= 0) return;
+  const kit::Color color = node.look.textColor.value_or(kit::Color::white());
+  // Twelve spokes; the brightest one steps round once a second while animating.
+  constexpr int kSpokes = 12;
+  const int lead = ind.animating ? static_cast<int>(std::floor(std::max(0.0, p.scene.time) * kSpokes)) % kSpokes : 0;
+  cairo_save(cr);
+  cairo_translate(cr, c.x, c.y);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cr, r * 0.2);
+  for (int i = 0; i < kSpokes; ++i) {
+    const int age = ((lead - i) % kSpokes + kSpokes) % kSpokes;  // 0 for the leading spoke
+    const double angle = 2 * std::numbers::pi * i / kSpokes - std::numbers::pi / 2;
+    const double dx = std::cos(angle), dy = std::sin(angle);
+    cairo_move_to(cr, dx * r * 0.5, dy * r * 0.5);
+    cairo_line_to(cr, dx * r * 0.88, dy * r * 0.88);
+    setColor(cr, color, float(1.0 - 0.7 * age / (kSpokes - 1)));
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace render

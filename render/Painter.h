@@ -1,0 +1,40 @@
+#pragma once
+// The state of one frame being drawn, handed to the drawing of each kind of view. Coordinates are points;
+// `cr` already carries the scale and the current view's origin.
+#include <cairo.h>
+
+#include "RenderCache.h"
+#include "Renderer.h"
+#include "platform/View.h"
+
+namespace render {
+
+struct Painter {
+  cairo_t* cr;
+  float scale;
+  const Scene& scene;
+  RenderCache& cache;
+
+  // A finger is on this control (the host's pressed control, or the control's own highlight).
+  [[nodiscard]] bool isPressed(const kit::ViewNode& node) const;
+};
+
+// A view and its subviews, drawn at the view's frame in its superview's coordinates.
+void drawView(Painter& p, const kit::ViewNode& node);
+
+// Each kind's own content, in the view's coordinates (origin at its top left).
+void drawLabel(Painter& p, const kit::ViewNode& node);
+void drawImageView(Painter& p, const kit::ViewNode& node);
+void drawBanner(Painter& p, const kit::ViewNode& node);
+void drawButton(Painter& p, const kit::ViewNode& node);
+void drawTextField(Painter& p, const kit::ViewNode& node);
+void drawSlider(Painter& p, const kit::ViewNode& node);
+void drawSegmentedControl(Painter& p, const kit::ViewNode& node);
+void drawActivityIndicator(Painter& p, const kit::ViewNode& node);
+void drawPickerView(Painter& p, const kit::ViewNode& node);
+
+// Full-screen layers, in screen coordinates.
+void drawAlert(Painter& p, const kit::AlertView& alert);
+void drawModalSheet(Painter& p, const kit::ViewControllerBase& modal);
+
+}  // namespace render

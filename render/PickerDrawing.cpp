@@ -1,0 +1,119 @@
+// The picker wheel: rows on a turning cylinder behind a glass selection band.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "Painter.h"
+#include "Shapes.h"
+#include "SheetLayout.h"
+#include "TextDrawing.h"
+
+namespace render {
+
+namespace {
+
+void drawWheel(Painter& p, kit::PickerView& picker, long component, kit::Rect wheel, float bandCentre) {
+  cairo_t* cr = p.cr;
+  const long rows = picker.numberOfRowsInComponent(component);
+  const auto* node = static_cast<const kit::PickerViewNode*>(picker.node().get());
+  float offset = sheet::pickerOffsetForRow(picker.selectedRowInComponent(component));
+  if (p.scene.pickerScroll.picker == node && p.scene.pickerScroll.component == component)
+    offset = p.scene.pickerScroll.offset;
+
+  cairo_save(cr);
+  cairo_rectangle(cr, wheel.minX(), wheel.minY(), wheel.size.width, wheel.size.height);
+  cairo_clip(cr);
+  cairo_rectangle(cr, wheel.minX(), wheel.minY(), wheel.size.width, wheel.size.height);
+  setColor(cr, rgb(250, 250, 250));
+  cairo_fill(cr);
+
+  // Rows lie on a cylinder of the wheel's half height: a row `d` points from the band turns by d / R,
+  // so it shows at R sin(angle) from the band, squeezed by cos(angle).
+  const double radius = std::max(1.0f, wheel.size.height / 2);
+  const double reach = radius * std::numbers::pi / 2;
+  TextStyle style;
+  style.size = 20;
+  style.bold = true;
+  style.lines = 1;
+  const long first = std::max(0L, static_cast<long>(std::floor((offset - reach) / sheet::kPickerRowHeight)));
+  const long last = std::min(rows - 1, static_cast<long>(std::ceil((offset + reach) / sheet::kPickerRowHeight)));
+  for (long row = first; row <= last; ++row) {
+    const double d = row * double(sheet::kPickerRowHeight) - offset;
+    const double angle = d / radius;
+    if (std::abs(angle) >= std::numbers::pi / 2) continue;
+    const std::string title = picker.titleForRow(row, component);
+    if (title.empty()) continue;
+    cairo_save(cr);
+    cairo_translate(cr, 0, bandCentre + radius * std::sin(angle));
+    cairo_scale(cr, 1, std::max(0.05, std::cos(angle)));
+    const kit::Rect box =
+        kit::makeRect(wheel.minX() + 14, -sheet::kPickerRowHeight / 2, wheel.size.width - 24, sheet::kPickerRowHeight);
+    drawText(p, title, style, box, rgb(20, 20, 24));
+    cairo_restore(cr);
+  }
+
+  // The cylinder's shading: darker towards the top and bottom, so the far rows fade.
+  cairo_pattern_t* shade = cairo_pattern_create_linear(0, wheel.minY(), 0, wheel.maxY());
+  cairo_pattern_add_color_stop_rgba(shade, 0.0, 0.08, 0.08, 0.12, 0.85);
+  cairo_pattern_add_color_stop_rgba(shade, 0.18, 0.1, 0.1, 0.14, 0.35);
+  cairo_pattern_add_color_stop_rgba(shade, 0.40, 0.1, 0.1, 0.14, 0.0);
+  cairo_pattern_add_color_stop_rgba(shade, 0.60, 0.1, 0.1, 0.14, 0.0);
+  cairo_pattern_add_color_stop_rgba(shade, 0.82, 0.1, 0.1, 0.14, 0.35);
+  cairo_pattern_add_color_stop_rgba(shade, 1.0, 0.08, 0.08, 0.12, 0.85);
+  cairo_rectangle(cr, wheel.minX(), wheel.minY(), wheel.size.width, wheel.size.height);
+  cairo_set_source(cr, shade);
+  cairo_fill(cr);
+  cairo_pattern_destroy(shade);
+  cairo_restore(cr);
+
+  // Side walls of the wheel.
+  cairo_rectangle(cr, wheel.minX() + 0.5, wheel.minY() + 0.5, wheel.size.width - 1, wheel.size.height - 1);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+
+}  // namespace
+
+void drawPickerView(Painter& p, const kit::ViewNode& node) {
+  cairo_t* cr = p.cr;
+  const float w = node.frame.size.width, h = node.frame.size.height;
+  if (w <= 0 || h <= 0) return;
+  kit::PickerView picker(std::static_pointer_cast<kit::PickerViewNode>(
+      std::const_pointer_cast<kit::ViewNode>(node.shared_from_this())));
+  const kit::Rect bounds = kit::makeRect(0, 0, w, h);
+
+  // The body: dark brushed metal.
+  cairo_rectangle(cr, 0, 0, w, h);
+  fillVertical(cr, bounds, rgb(62, 64, 78), rgb(24, 25, 32));
+  cairo_rectangle(cr, 0, 0, w, 1);
+  setColor(cr, {1, 1, 1, 0.25f});
+  cairo_fill(cr);
+
+  const float insetX = std::min(12.0f, w * 0.04f), insetY = std::min(10.0f, h * 0.05f);
+  const kit::Rect wheels = inset(bounds, insetX, insetY);
+  const kit::Rect band = sheet::pickerSelectionBand(node.frame);
+  const float bandCentre = band.center().y;
+  const long components = std::max(1L, picker.numberOfComponents());
+  const float gap = 6;
+  const float wheelW = (wheels.size.width - gap * float(components - 1)) / float(components);
+  for (long c = 0; c < components; ++c) {
+    const kit::Rect wheel =
+        kit::makeRect(wheels.minX() + float(c) * (wheelW + gap), wheels.minY(), wheelW, wheels.size.height);
+    drawWheel(p, picker, c, wheel, bandCentre);
+  }
+
+  // The selection band: a strip of blue-grey glass over every wheel.
+  const kit::Rect glass = kit::makeRect(2, band.minY(), w - 4, band.size.height);
+  roundedRect(cr, glass, 3);
+  fillVertical(cr, glass, {0.82f, 0.85f, 0.96f, 0.55f}, {0.55f, 0.60f, 0.80f, 0.45f});
+  roundedRect(cr, kit::makeRect(glass.minX(), glass.minY(), glass.size.width, glass.size.height / 2), 3);
+  setColor(cr, {1, 1, 1, 0.28f});
+  cairo_fill(cr);
+  roundedRect(cr, inset(glass, 0.5f, 0.5f), 3);
+  setColor(cr, {0.18f, 0.22f, 0.38f, 0.75f});
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+
+}  // namespace render

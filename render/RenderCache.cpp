@@ -1,0 +1,165 @@
+#include "RenderCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/Image.h"
+
+namespace render {
+
+namespace {
+
+// Enough for every label of a few screens; beyond that the table is rebuilt rather than grown.
+constexpr std::size_t kMaxLayouts = 1024;
+// A photo sheet shows about 24 cells; a few pages are kept around for scrolling back.
+constexpr std::size_t kMaxThumbnails = 240;
+
+std::string layoutKey(const std::string& text, const TextStyle& s) {
+  std::string key;
+  key.reserve(text.size() + s.family.size() + 48);
+  key += s.family;
+  key += '\x1f';
+  key += std::to_string(s.size) + (s.bold ? "b" : "r") + std::to_string(s.boldStart) + ':' +
+         std::to_string(s.boldEnd) + '/' +
+         std::to_string(static_cast<int>(s.alignment)) + '/' + std::to_string(s.lines) + '/' +
+         std::to_string(s.width) + '/' + std::to_string(s.height);
+  key += '\x1f';
+  key += text;
+  return key;
+}
+
+Surface makeThumbnail(const kit::Image& photo, int side) {
+  const auto& px = photo.pixels();
+  Surface source(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px->argb.data())), CAIRO_FORMAT_ARGB32, px->width,
+      px->height, px->width * 4));
+  Surface thumb(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side));
+  cairo_t* cr = cairo_create(thumb.get());
+  // Aspect fill: the shorter side fills the square, the longer one is cut evenly on both ends.
+  const double k = double(side) / std::min(px->width, px->height);
+  cairo_translate(cr, (side - px->width * k) / 2, (side - px->height * k) / 2);
+  cairo_scale(cr, k, k);
+  cairo_set_source_surface(cr, source.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(thumb.get());
+  return thumb;
+}
+
+}  // namespace
+
+RenderCache::RenderCache() {
+  m_context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  // Unhinted metrics keep glyph advances independent of the device scale, so layouts can be shared.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(m_context, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(m_context, FALSE);
+}
+
+RenderCache::~RenderCache() {
+  m_layouts.clear();
+  for (auto& [key, desc] : m_fonts) pango_font_description_free(desc);
+  g_object_unref(m_context);
+}
+
+void RenderCache::beginFrame() {
+  ++m_frame;
+  if (m_layouts.size() > kMaxLayouts) m_layouts.clear();
+  if (m_thumbnails.size() > kMaxThumbnails) {
+    // Keep the most recently drawn half.
+    std::vector<std::uint64_t> uses;
+    uses.reserve(m_thumbnails.size());
+    for (const auto& [path, t] : m_thumbnails) uses.push_back(t.lastUsed);
+    std::nth_element(uses.begin(), uses.begin() + uses.size() / 2, uses.end());
+    const std::uint64_t median = uses[uses.size() / 2];
+    std::erase_if(m_thumbnails, [&](const auto& entry) { return entry.second.lastUsed < median; });
+  }
+}
+
+const PangoFontDescription* RenderCache::font(const TextStyle& style) {
+  std::string key = style.family + '\x1f' + std::to_string(style.size) + (style.bold ? "b" : "r");
+  auto it = m_fonts.find(key);
+  if (it != m_fonts.end()) return it->second;
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, style.family.empty() ? "Helvetica" : style.family.c_str());
+  pango_font_description_set_absolute_size(desc, std::max(1.0f, style.size) * PANGO_SCALE);
+  pango_font_description_set_weight(desc, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  m_fonts.emplace(std::move(key), desc);
+  return desc;
+}
+
+PangoLayout* RenderCache::layout(const std::string& text, const TextStyle& style) {
+  std::string key = layoutKey(text, style);
+  auto it = m_layouts.find(key);
+  if (it != m_layouts.end()) return it->second.get();
+
+  PangoLayout* layout = pango_layout_new(m_context);
+  pango_layout_set_font_description(layout, font(style));
+  // Text from files or the user need not be valid UTF-8; Pango would refuse it whole, so bad bytes are replaced.
+  gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+  pango_layout_set_text(layout, valid, -1);
+  const std::size_t validLength = std::string_view(valid).size();
+  g_free(valid);
+  if (style.boldStart >= 0 && static_cast<std::size_t>(style.boldStart) < validLength) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    PangoAttribute* bold = pango_attr_weight_new(PANGO_WEIGHT_BOLD);
+    bold->start_index = static_cast<guint>(style.boldStart);
+    bold->end_index = style.boldEnd < 0 ? PANGO_ATTR_INDEX_TO_TEXT_END : static_cast<guint>(style.boldEnd);
+    pango_attr_list_insert(attrs, bold);
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+  }
+  switch (style.alignment) {
+    case kit::TextAlignment::Left: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+    case kit::TextAlignment::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+    case kit::TextAlignment::Right: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+  }
+  if (style.width >= 0) {
+    pango_layout_set_width(layout, static_cast<int>(std::lround(style.width * PANGO_SCALE)));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    if (style.lines > 0)
+      pango_layout_set_height(layout, -style.lines);
+    else if (style.height >= 0)
+      pango_layout_set_height(layout, static_cast<int>(std::lround(style.height * PANGO_SCALE)));
+    else
+      pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+  } else if (style.lines == 1) {
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+  }
+  auto [pos, inserted] = m_layouts.emplace(std::move(key), std::unique_ptr<PangoLayout, LayoutDeleter>(layout));
+  (void)inserted;
+  return pos->second.get();
+}
+
+cairo_surface_t* RenderCache::thumbnail(const std::filesystem::path& file, int pixels) {
+  std::error_code ec;
+  const auto mtime = std::filesystem::last_write_time(file, ec);
+  if (ec) return nullptr;
+  auto it = m_thumbnails.find(file);
+  if (it != m_thumbnails.end() && it->second.mtime == mtime && it->second.pixels == pixels) {
+    it->second.lastUsed = m_frame;
+    return it->second.surface.get();
+  }
+  Thumbnail t;
+  t.mtime = mtime;
+  t.pixels = pixels;
+  t.lastUsed = m_frame;
+  // A photo that cannot be decoded keeps an empty entry and is drawn as a blank cell; picking it is
+  // refused (and reported) by the picker itself, so the drawing says nothing more.
+  kit::Image photo = kit::Image::fromFile(file, nullptr);
+  if (photo) t.surface = makeThumbnail(photo, pixels);
+  auto& slot = m_thumbnails[file];
+  slot = std::move(t);
+  return slot.surface.get();
+}
+
+}  // namespace render

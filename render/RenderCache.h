@@ -1,0 +1,73 @@
+#pragma once
+// What drawing keeps between frames: one Pango context, font descriptions, shaped text layouts and photo
+// thumbnails. Layouts are laid out without hinted metrics, so one layout serves every scale.
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/View.h"
+
+namespace render {
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+struct TextStyle {
+  std::string family = "Helvetica";
+  float size = 17;  // pixels at scale 1, as the platform's point sizes
+  bool bold = false;
+  // A byte range drawn bold within plain text (a surname after the first name); start -1 for none, end -1 to the end.
+  int boldStart = -1;
+  int boldEnd = -1;
+  kit::TextAlignment alignment = kit::TextAlignment::Left;
+  int lines = 1;       // at most this many lines, the last one ellipsised; 0: as many as fit `height`
+  float width = -1;    // wrap and ellipsis width in points; negative for none
+  float height = -1;   // with lines == 0, the height the text must fit; negative for no limit
+};
+
+class RenderCache {
+ public:
+  RenderCache();
+  ~RenderCache();
+  RenderCache(const RenderCache&) = delete;
+  RenderCache& operator=(const RenderCache&) = delete;
+
+  // Called once a frame: drops what has grown too large. Pointers handed out stay valid until the next call.
+  void beginFrame();
+
+  // `text` laid out in `style`; owned by the cache.
+  PangoLayout* layout(const std::string& text, const TextStyle& style);
+
+  // A square thumbnail of a photo, `pixels` on a side, cut from its middle; null when the file cannot be
+  // decoded. Kept by path and modification time, so a replaced photo is read again.
+  cairo_surface_t* thumbnail(const std::filesystem::path& file, int pixels);
+
+ private:
+  struct LayoutDeleter {
+    void operator()(PangoLayout* l) const { g_object_unref(l); }
+  };
+  struct Thumbnail {
+    std::filesystem::file_time_type mtime;
+    int pixels = 0;
+    Surface surface;  // null: the file could not be decoded
+    std::uint64_t lastUsed = 0;
+  };
+
+  const PangoFontDescription* font(const TextStyle& style);
+
+  PangoContext* m_context = nullptr;
+  std::map<std::string, PangoFontDescription*> m_fonts;
+  std::unordered_map<std::string, std::unique_ptr<PangoLayout, LayoutDeleter>> m_layouts;
+  std::map<std::filesystem::path, Thumbnail> m_thumbnails;
+  std::uint64_t m_frame = 0;
+};
+
+}  // namespace render

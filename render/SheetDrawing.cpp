@@ -1,0 +1,253 @@
+// Full-screen layers: the front alert over a dimmed screen, and the picker sheets (contacts, photos).
+#include <algorithm>
+#include <cmath>
+
+#include "ImageDrawing.h"
+#include "Painter.h"
+#include "Shapes.h"
+#include "SheetLayout.h"
+#include "TextDrawing.h"
+#include "platform/ImagePicker.h"
+#include "platform/PeoplePicker.h"
+
+namespace render {
+
+namespace {
+
+const kit::Rect kScreen = kit::makeRect(0, 0, kScreenWidth, kScreenHeight);
+
+void dimScreen(cairo_t* cr) {
+  cairo_pattern_t* dim = cairo_pattern_create_radial(kScreenWidth / 2, kScreenHeight / 2, 40, kScreenWidth / 2,
+                                                     kScreenHeight / 2, kScreenHeight * 0.6);
+  cairo_pattern_add_color_stop_rgba(dim, 0, 0, 0, 0, 0.40);
+  cairo_pattern_add_color_stop_rgba(dim, 1, 0, 0, 0, 0.72);
+  cairo_rectangle(cr, 0, 0, kScreenWidth, kScreenHeight);
+  cairo_set_source(cr, dim);
+  cairo_fill(cr);
+  cairo_pattern_destroy(dim);
+}
+
+void drawAlertButton(Painter& p, kit::Rect r, const std::string& title, bool cancel, bool pressed) {
+  cairo_t* cr = p.cr;
+  roundedRect(p.cr, r, 6);
+  if (pressed)
+    fillVertical(cr, r, {0.55f, 0.62f, 0.85f, 0.85f}, {0.30f, 0.38f, 0.66f, 0.85f});
+  else if (cancel)
+    fillVertical(cr, r, {1, 1, 1, 0.18f}, {1, 1, 1, 0.06f});
+  else
+    fillVertical(cr, r, {1, 1, 1, 0.32f}, {1, 1, 1, 0.14f});
+  // Gloss on the upper half.
+  roundedRect(cr, kit::makeRect(r.minX() + 1, r.minY() + 1, r.size.width - 2, r.size.height / 2 - 1), 5);
+  setColor(cr, {1, 1, 1, 0.14f});
+  cairo_fill(cr);
+  roundedRect(cr, inset(r, 0.5f, 0.5f), 6);
+  setColor(cr, {0, 0, 0, 0.55f});
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  roundedRect(cr, inset(r, 1.5f, 1.5f), 5);
+  setColor(cr, {1, 1, 1, 0.18f});
+  cairo_stroke(cr);
+  TextStyle style;
+  style.size = sheet::kAlertButtonTextSize;
+  style.bold = cancel;
+  style.alignment = kit::TextAlignment::Center;
+  drawText(p, title, style, inset(r, 6, 0), kit::Color::white(), VerticalAlign::Center,
+           TextShadow{{0, 0, 0, 0.6f}, {0, -1}});
+}
+
+// The navigation bar of a picker sheet, with its title and the Cancel button on the right.
+void drawNavigationBar(Painter& p, const std::string& title) {
+  cairo_t* cr = p.cr;
+  const kit::Rect bar = sheet::navigationBarRect();
+  cairo_rectangle(cr, bar.minX(), bar.minY(), bar.size.width, bar.size.height);
+  fillVertical(cr, bar, rgb(176, 189, 206), rgb(108, 131, 161));
+  cairo_rectangle(cr, 0, 0, bar.size.width, 1);
+  setColor(cr, {1, 1, 1, 0.45f});
+  cairo_fill(cr);
+  cairo_rectangle(cr, 0, bar.maxY() - 1, bar.size.width, 1);
+  setColor(cr, rgb(44, 60, 82));
+  cairo_fill(cr);
+
+  TextStyle style;
+  style.size = 20;
+  style.bold = true;
+  style.alignment = kit::TextAlignment::Center;
+  drawText(p, title, style, kit::makeRect(80, 0, kScreenWidth - 160, bar.size.height), kit::Color::white(),
+           VerticalAlign::Center, TextShadow{{0.1f, 0.15f, 0.25f, 0.6f}, {0, -1}});
+
+  const kit::Rect cancel = sheet::cancelButtonRect();
+  roundedRect(cr, inset(cancel, 0.5f, 0.5f), 5);
+  fillVertical(cr, cancel, rgb(142, 160, 186), rgb(80, 104, 138));
+  roundedRect(cr, inset(cancel, 0.5f, 0.5f), 5);
+  setColor(cr, rgb(52, 70, 96));
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  TextStyle small;
+  small.size = 12;
+  small.bold = true;
+  small.alignment = kit::TextAlignment::Center;
+  drawText(p, "Cancel", small, cancel, kit::Color::white(), VerticalAlign::Center,
+           TextShadow{{0, 0, 0, 0.45f}, {0, -1}});
+}
+
+void drawEmptyNote(Painter& p, const std::string& text) {
+  TextStyle style;
+  style.size = 20;
+  style.bold = true;
+  style.alignment = kit::TextAlignment::Center;
+  drawText(p, text, style, kit::makeRect(0, 180, kScreenWidth, 40), rgb(150, 150, 156));
+}
+
+void clipToList(cairo_t* cr) {
+  cairo_rectangle(cr, 0, sheet::kListTop, kScreenWidth, kScreenHeight - sheet::kListTop);
+  cairo_clip(cr);
+}
+
+void drawPeopleSheet(Painter& p, const kit::PeoplePickerNavigationController& picker) {
+  cairo_t* cr = p.cr;
+  cairo_rectangle(cr, 0, 0, kScreenWidth, kScreenHeight);
+  setColor(cr, kit::Color::white());
+  cairo_fill(cr);
+  const auto& people = picker.people();
+  const float scroll = std::clamp(p.scene.sheetScroll, 0.0f, sheet::maxScroll(sheet::peopleContentHeight(people)));
+  cairo_save(cr);
+  clipToList(cr);
+  for (const auto& item : sheet::peopleListItems(people)) {
+    const float top = sheet::kListTop + item.y - scroll;
+    if (top + item.height < sheet::kListTop || top > kScreenHeight) continue;
+    const kit::Rect r = kit::makeRect(0, top, kScreenWidth, item.height);
+    if (item.isHeader) {
+      cairo_rectangle(cr, r.minX(), r.minY(), r.size.width, r.size.height);
+      fillVertical(cr, r, rgb(150, 163, 175, 0.95f), rgb(184, 192, 200, 0.95f));
+      cairo_rectangle(cr, 0, r.minY(), r.size.width, 1);
+      setColor(cr, rgb(120, 132, 144));
+      cairo_fill(cr);
+      TextStyle style;
+      style.size = 18;
+      style.bold = true;
+      drawText(p, item.letter, style, kit::makeRect(12, r.minY(), 200, r.size.height), kit::Color::white(),
+               VerticalAlign::Center, TextShadow{{0.3f, 0.35f, 0.4f, 0.8f}, {0, 1}});
+      continue;
+    }
+    const kit::Person& person = people[item.person];
+    const std::string name = person.displayName();
+    TextStyle style;
+    style.size = 20;
+    // The surname bold, as an address book lists it.
+    if (person.lastName && !person.lastName->empty() && name.ends_with(*person.lastName))
+      style.boldStart = static_cast<int>(name.size() - person.lastName->size());
+    drawText(p, name, style, kit::makeRect(12, r.minY(), kScreenWidth - 24, r.size.height - 1), rgb(0, 0, 0));
+    cairo_rectangle(cr, 0, r.maxY() - 1, kScreenWidth, 1);
+    setColor(cr, rgb(224, 224, 224));
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+  if (people.empty()) drawEmptyNote(p, "No Contacts");
+  drawNavigationBar(p, "All Contacts");
+}
+
+void drawPhotoSheet(Painter& p, const kit::ImagePickerController& picker) {
+  cairo_t* cr = p.cr;
+  cairo_rectangle(cr, 0, 0, kScreenWidth, kScreenHeight);
+  setColor(cr, kit::Color::white());
+  cairo_fill(cr);
+  const auto& photos = picker.photos();
+  const float scroll = std::clamp(p.scene.sheetScroll, 0.0f, sheet::maxScroll(sheet::photoContentHeight(photos.size())));
+  const int side = static_cast<int>(std::lround(sheet::kPhotoCell * p.scale));
+  cairo_save(cr);
+  clipToList(cr);
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    const kit::Rect cell = sheet::photoCellRect(i, scroll);
+    if (cell.maxY() < sheet::kListTop) continue;
+    if (cell.minY() > kScreenHeight) break;
+    cairo_surface_t* thumb = side > 0 ? p.cache.thumbnail(photos[i], side) : nullptr;
+    if (thumb) {
+      drawSurface(cr, thumb, cell);
+    } else {
+      cairo_rectangle(cr, cell.minX(), cell.minY(), cell.size.width, cell.size.height);
+      setColor(cr, rgb(206, 208, 214));
+      cairo_fill(cr);
+    }
+    // A hairline keeps light photos apart from the white page.
+    cairo_rectangle(cr, cell.minX() + 0.5, cell.minY() + 0.5, cell.size.width - 1, cell.size.height - 1);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+  if (photos.empty()) drawEmptyNote(p, "No Photos");
+  drawNavigationBar(p, "Saved Photos");
+}
+
+}  // namespace
+
+void drawAlert(Painter& p, const kit::AlertView& alert) {
+  cairo_t* cr = p.cr;
+  dimScreen(cr);
+  const sheet::AlertLayout layout = sheet::alertLayout(alert, &p.cache);
+  const kit::Rect box = layout.box;
+
+  // A soft shadow, then the blue glass box with a white rim.
+  for (int i = 4; i >= 1; --i) {
+    roundedRect(cr, kit::makeRect(box.minX() - i, box.minY() - i + 3, box.size.width + 2 * i, box.size.height + 2 * i),
+                10 + i);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.09);
+    cairo_fill(cr);
+  }
+  roundedRect(cr, box, 10);
+  fillVertical(cr, box, {0.10f, 0.18f, 0.42f, 0.90f}, {0.02f, 0.06f, 0.22f, 0.93f});
+  cairo_save(cr);
+  roundedRect(cr, box, 10);
+  cairo_clip(cr);
+  // The gloss: a wide ellipse over the top of the box.
+  cairo_save(cr);
+  cairo_translate(cr, box.center().x, box.minY() - 10);
+  cairo_scale(cr, box.size.width * 0.9, 44);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * 3.14159265358979);
+  cairo_restore(cr);
+  fillVertical(cr, kit::makeRect(box.minX(), box.minY(), box.size.width, 36), {1, 1, 1, 0.26f}, {1, 1, 1, 0.06f});
+  cairo_restore(cr);
+  roundedRect(cr, inset(box, 1, 1), 9);
+  setColor(cr, {1, 1, 1, 0.85f});
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+
+  if (layout.title.size.width > 0) {
+    TextStyle style;
+    style.size = sheet::kAlertTitleSize;
+    style.bold = true;
+    style.alignment = kit::TextAlignment::Center;
+    style.lines = 0;
+    drawText(p, alert.title(), style, layout.title, kit::Color::white(), VerticalAlign::Top,
+             TextShadow{{0, 0, 0, 0.7f}, {0, -1}});
+  }
+  if (layout.message.size.width > 0) {
+    TextStyle style;
+    style.size = sheet::kAlertMessageSize;
+    style.alignment = kit::TextAlignment::Center;
+    style.lines = 0;
+    drawText(p, alert.message(), style, layout.message, kit::Color::white(), VerticalAlign::Top,
+             TextShadow{{0, 0, 0, 0.7f}, {0, -1}});
+  }
+  const auto buttons = alert.buttons();
+  for (std::size_t i = 0; i < buttons.size() && i < layout.buttons.size(); ++i) {
+    const bool cancel = static_cast<long>(i) == alert.cancelButtonIndex();
+    drawAlertButton(p, layout.buttons[i], buttons[i], cancel, static_cast<long>(i) == p.scene.pressedAlertButton);
+  }
+}
+
+void drawModalSheet(Painter& p, const kit::ViewControllerBase& modal) {
+  if (const auto* people = dynamic_cast<const kit::PeoplePickerNavigationController*>(&modal)) {
+    drawPeopleSheet(p, *people);
+  } else if (const auto* photos = dynamic_cast<const kit::ImagePickerController*>(&modal)) {
+    drawPhotoSheet(p, *photos);
+  } else if (modal.view()) {
+    // Any other controller shows its own view over the screen.
+    cairo_rectangle(p.cr, kScreen.minX(), kScreen.minY(), kScreen.size.width, kScreen.size.height);
+    setColor(p.cr, kit::Color::white());
+    cairo_fill(p.cr);
+    drawView(p, *modal.view().node());
+  }
+}
+
+}  // namespace render

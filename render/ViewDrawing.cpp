@@ -1,0 +1,164 @@
+// The view tree walk, and the views that show rather than take input: plain views, labels, image views
+// and the banner.
+#include <algorithm>
+#include <string_view>
+
+#include "ImageDrawing.h"
+#include "Painter.h"
+#include "Shapes.h"
+#include "TextDrawing.h"
+#include "platform/BannerView.h"
+#include "platform/Control.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+
+namespace render {
+
+namespace {
+
+bool hasStyle(const kit::Look& look, std::string_view word) {
+  // A look's style may name several words ("shadow bold-caps"); each is looked for on its own.
+  std::string_view s = look.style;
+  while (!s.empty()) {
+    const auto end = s.find(' ');
+    if (s.substr(0, end) == word) return true;
+    if (end == std::string_view::npos) break;
+    s.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+void drawContent(Painter& p, const kit::ViewNode& node) {
+  switch (node.kind()) {
+    case kit::ViewKind::View: break;
+    case kit::ViewKind::Label: drawLabel(p, node); break;
+    case kit::ViewKind::TextField: drawTextField(p, node); break;
+    case kit::ViewKind::Button: drawButton(p, node); break;
+    case kit::ViewKind::Slider: drawSlider(p, node); break;
+    case kit::ViewKind::SegmentedControl: drawSegmentedControl(p, node); break;
+    case kit::ViewKind::ActivityIndicator: drawActivityIndicator(p, node); break;
+    case kit::ViewKind::PickerView: drawPickerView(p, node); break;
+    case kit::ViewKind::ImageView: drawImageView(p, node); break;
+    case kit::ViewKind::Banner: drawBanner(p, node); break;
+  }
+}
+
+}  // namespace
+
+bool Painter::isPressed(const kit::ViewNode& node) const {
+  if (scene.pressed && scene.pressed->node().get() == &node) return true;
+  const auto* control = dynamic_cast<const kit::ControlNode*>(&node);
+  return control && control->highlighted;
+}
+
+void drawView(Painter& p, const kit::ViewNode& node) {
+  if (node.hidden) return;
+  cairo_t* cr = p.cr;
+  cairo_save(cr);
+  cairo_translate(cr, node.frame.minX(), node.frame.minY());
+  const kit::Rect bounds = kit::makeRect(0, 0, node.frame.size.width, node.frame.size.height);
+  const kit::Look& look = node.look;
+  if (node.backgroundColor && node.backgroundColor->a > 0) {
+    roundedRect(cr, bounds, look.cornerRadius);
+    setColor(cr, *node.backgroundColor);
+    cairo_fill(cr);
+  }
+  drawContent(p, node);
+  if (look.borderWidth > 0) {
+    const float half = look.borderWidth / 2;
+    roundedRect(cr, inset(bounds, half, half), std::max(0.0f, look.cornerRadius - half));
+    setColor(cr, look.borderColor.value_or(kit::Color::black()));
+    cairo_set_line_width(cr, look.borderWidth);
+    cairo_stroke(cr);
+  }
+  // Subviews are not clipped to their superview, as on the platform by default.
+  for (const auto& child : node.subviews)
+    if (child) drawView(p, *child);
+  cairo_restore(cr);
+}
+
+void drawLabel(Painter& p, const kit::ViewNode& node) {
+  const auto& label = static_cast<const kit::LabelNode&>(node);
+  const kit::Look& look = node.look;
+  TextStyle style;
+  style.family = look.fontFamily;
+  style.size = look.fontSize;
+  style.bold = look.bold;
+  style.alignment = look.alignment;
+  style.lines = std::max(0, look.numberOfLines);
+  const kit::Rect bounds = kit::makeRect(0, 0, node.frame.size.width, node.frame.size.height);
+  std::optional<TextShadow> shadow;
+  if (hasStyle(look, "shadow")) shadow = TextShadow{{0, 0, 0, 0.55f}, {0, 1}};
+  drawText(p, label.text, style, bounds, look.textColor.value_or(kit::Color::black()), VerticalAlign::Center, shadow);
+}
+
+void drawImageView(Painter& p, const kit::ViewNode& node) {
+  const auto& view = static_cast<const kit::ImageViewNode&>(node);
+  if (!view.image) return;
+  const kit::Look& look = node.look;
+  const kit::Rect bounds = kit::makeRect(0, 0, node.frame.size.width, node.frame.size.height);
+  ContentMode mode = ContentMode::ScaleToFill;
+  // A photo keeps its proportions; artwork is drawn to fill, unless the look asks otherwise.
+  if (!view.image.fileName().empty() || view.image.source().starts_with("jpeg:")) mode = ContentMode::AspectFill;
+  if (hasStyle(look, "aspect-fill")) mode = ContentMode::AspectFill;
+  if (hasStyle(look, "aspect-fit")) mode = ContentMode::AspectFit;
+  if (hasStyle(look, "center")) mode = ContentMode::Center;
+  if (hasStyle(look, "scale-to-fill")) mode = ContentMode::ScaleToFill;
+  if (look.cornerRadius > 0) {
+    cairo_save(p.cr);
+    roundedRect(p.cr, bounds, look.cornerRadius);
+    cairo_clip(p.cr);
+    drawImage(p.cr, view.image, bounds, mode);
+    cairo_restore(p.cr);
+  } else {
+    drawImage(p.cr, view.image, bounds, mode);
+  }
+}
+
+void drawBanner(Painter& p, const kit::ViewNode& node) {
+  const auto& banner = static_cast<const kit::BannerNode&>(node);
+  if (banner.requestsLoaded <= 0) return;  // nothing to show before a request
+  cairo_t* cr = p.cr;
+  const float w = node.frame.size.width, h = node.frame.size.height;
+  const kit::Rect bounds = kit::makeRect(0, 0, w, h);
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_clip(cr);
+  cairo_rectangle(cr, 0, 0, w, h);
+  fillVertical(cr, bounds, rgb(38, 44, 62), rgb(12, 14, 22));
+  cairo_rectangle(cr, 0, 0, w, h / 2);
+  fillVertical(cr, kit::makeRect(0, 0, w, h / 2), {1, 1, 1, 0.10f}, {1, 1, 1, 0.02f});
+  cairo_rectangle(cr, 0, 0, w, 1);
+  setColor(cr, {1, 1, 1, 0.25f});
+  cairo_fill(cr);
+
+  // Our icon: a green tile with the handset.
+  const float tile = std::min(36.0f, h - 10);
+  const kit::Rect icon = kit::makeRect(8, (h - tile) / 2, tile, tile);
+  roundedRect(cr, icon, tile * 0.22f);
+  fillVertical(cr, icon, rgb(116, 227, 108), rgb(20, 163, 58));
+  setColor(cr, kit::Color::white());
+  fillHandset(cr, inset(icon, tile * 0.2f, tile * 0.2f));
+
+  // The name bold, the line after it plain.
+  const std::string text = "Pellimore \u2014 stage a call any time";
+  TextStyle style;
+  style.size = 14;
+  style.boldStart = 0;
+  style.boldEnd = 9;  // "Pellimore"
+  const float textX = icon.maxX() + 10;
+  drawText(p, text, style, kit::makeRect(textX, 0, w - textX - 26, h), kit::Color::white(), VerticalAlign::Center,
+           TextShadow{{0, 0, 0, 0.6f}, {0, -1}});
+  // A chevron: the banner opens something when tapped.
+  cairo_move_to(cr, w - 18, h / 2 - 6);
+  cairo_line_to(cr, w - 12, h / 2);
+  cairo_line_to(cr, w - 18, h / 2 + 6);
+  cairo_set_line_width(cr, 2.2);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  setColor(cr, {1, 1, 1, 0.6f});
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace render
