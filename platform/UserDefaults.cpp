@@ -1,0 +1,534 @@
+// The user-defaults store on SQLite: one table of key -> integer or blob, in WAL mode with
+// synchronous=FULL, so a commit that returned survives a crash and a torn commit is never seen.
+#include "UserDefaults.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <stdio.h>  // renameat2
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <iostream>
+#include <system_error>
+
+#include "Platform.h"
+
+namespace kit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SqliteClose {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using SqliteHandle = std::unique_ptr<sqlite3, SqliteClose>;
+
+struct StatementFinalize {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalize>;
+
+constexpr const char* kTable = "defaults";
+constexpr int kBusyTimeoutMs = 1000;  // another launch on the same store holds the lock only for a commit
+
+std::string sqliteError(sqlite3* db, int rc) {
+  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (text.empty()) text = sqlite3_errstr(rc);
+  return text;
+}
+
+Statement prepare(sqlite3* db, const char* sql, int& rc) {
+  sqlite3_stmt* raw = nullptr;
+  rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  return Statement(raw);
+}
+
+int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+struct Opened {
+  SqliteHandle db;
+  int rc = SQLITE_OK;
+  std::string error;
+};
+
+Opened openDatabase(const std::string& name, int flags) {
+  sqlite3* raw = nullptr;
+  Opened opened;
+  opened.rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  opened.db.reset(raw);
+  if (opened.rc != SQLITE_OK) {
+    opened.error = sqliteError(raw, opened.rc);
+    opened.db.reset();
+  } else {
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  }
+  return opened;
+}
+
+// What a look at an existing file found, before anything is written to it.
+enum class Verdict {
+  Fine,
+  NotADatabase,
+  Damaged,
+  ForeignTable,
+  NeedsWriteAccess,  // WAL wants its -shm and -wal, which a read-only folder does not allow
+  Unusable,
+};
+
+struct Probe {
+  Verdict verdict = Verdict::Fine;
+  std::string error;      // for Unusable: why it could not be looked at
+  bool hasTable = false;  // our table is there already
+};
+
+Verdict verdictFor(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_NOTADB: return Verdict::NotADatabase;
+    case SQLITE_CORRUPT: return Verdict::Damaged;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN: return Verdict::NeedsWriteAccess;
+    default: return Verdict::Unusable;
+  }
+}
+
+// Reads only: a cheap integrity check and the shape of our table. Writes nothing to the file
+// (switching to WAL would rewrite its header), so a file set aside afterwards is kept as it was.
+Probe probe(sqlite3* db, std::uintmax_t fileSize) {
+  int rc = SQLITE_OK;
+  {
+    Statement check = prepare(db, "PRAGMA quick_check", rc);
+    if (rc != SQLITE_OK) return {verdictFor(rc), sqliteError(db, rc)};
+    while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+      if (!text || std::strcmp(text, "ok") != 0) return {Verdict::Damaged, text ? text : "quick_check failed"};
+    }
+    if (rc != SQLITE_DONE) return {verdictFor(rc), sqliteError(db, rc)};
+  }
+  {
+    // SQLite writes whole pages only, and reads past a cut-off end as zeros: a file that ends inside
+    // a page has lost data that no integrity check would notice (the tail of a blob, say).
+    Statement size = prepare(db, "PRAGMA page_size", rc);
+    if (rc == SQLITE_OK) rc = sqlite3_step(size.get());
+    if (rc != SQLITE_ROW) return {verdictFor(rc), sqliteError(db, rc)};
+    const auto pageSize = static_cast<std::uintmax_t>(sqlite3_column_int64(size.get(), 0));
+    if (pageSize == 0 || fileSize % pageSize != 0) return {Verdict::Damaged, "the file ends inside a page"};
+  }
+  Statement exists = prepare(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'defaults'", rc);
+  if (rc != SQLITE_OK) return {verdictFor(rc), sqliteError(db, rc)};
+  rc = sqlite3_step(exists.get());
+  if (rc == SQLITE_DONE) return {};  // a database without our table yet: we add it
+  if (rc != SQLITE_ROW) return {verdictFor(rc), sqliteError(db, rc)};
+  Statement shape = prepare(db, "SELECT key, value FROM defaults LIMIT 0", rc);
+  if (rc != SQLITE_OK) return {Verdict::ForeignTable, sqliteError(db, rc)};
+  return {Verdict::Fine, "", true};
+}
+
+// Loads every row; a value that is neither an integer nor a blob (written by someone else) is skipped.
+bool loadEntries(sqlite3* db, std::map<std::string, DefaultsValue>& into, std::string& error) {
+  int rc = SQLITE_OK;
+  Statement rows = prepare(db, "SELECT key, value FROM defaults", rc);
+  if (rc != SQLITE_OK) {
+    error = sqliteError(db, rc);
+    return false;
+  }
+  while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0));
+    if (!key) continue;
+    std::string name(key, static_cast<std::size_t>(sqlite3_column_bytes(rows.get(), 0)));
+    switch (sqlite3_column_type(rows.get(), 1)) {
+      case SQLITE_INTEGER: into[name] = static_cast<long long>(sqlite3_column_int64(rows.get(), 1)); break;
+      case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows.get(), 1));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(rows.get(), 1));
+        Data data;
+        if (bytes) data.bytes.assign(bytes, bytes + size);
+        into[name] = std::move(data);
+        break;
+      }
+      default: break;
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    error = sqliteError(db, rc);
+    return false;
+  }
+  return true;
+}
+
+// Switches to WAL and makes sure of our table with one real write, so that a store that cannot be
+// written is found out at open rather than at the first synchronize.
+bool prepareForWriting(sqlite3* db, std::string& error) {
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    error = "the file is read-only";
+    return false;
+  }
+  int rc = SQLITE_OK;
+  {
+    // Where WAL is not possible (no shared memory), the rollback journal is just as atomic, only slower.
+    Statement mode = prepare(db, "PRAGMA journal_mode=WAL", rc);
+    if (rc == SQLITE_OK) rc = sqlite3_step(mode.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      error = sqliteError(db, rc);
+      return false;
+    }
+  }
+  if ((rc = execute(db, "PRAGMA synchronous=FULL")) != SQLITE_OK ||
+      (rc = execute(db, "BEGIN IMMEDIATE")) != SQLITE_OK) {
+    error = sqliteError(db, rc);
+    return false;
+  }
+  if ((rc = execute(db, "CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB)")) !=
+          SQLITE_OK ||
+      (rc = execute(db, "PRAGMA user_version=1")) != SQLITE_OK || (rc = execute(db, "COMMIT")) != SQLITE_OK) {
+    error = sqliteError(db, rc);
+    execute(db, "ROLLBACK");
+    return false;
+  }
+  return true;
+}
+
+std::string timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Renames without ever replacing what is already there.
+int renameNoReplace(const fs::path& from, const fs::path& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without RENAME_NOREPLACE: check first (racy only against ourselves).
+  std::error_code ec;
+  if (fs::symlink_status(to, ec).type() != fs::file_type::not_found) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+constexpr std::array<const char*, 3> kCompanions = {"-wal", "-shm", "-journal"};
+
+// Which of the files SQLite keeps beside a database are there now.
+std::vector<std::string> companionsOf(const fs::path& file) {
+  std::vector<std::string> found;
+  for (const char* suffix : kCompanions) {
+    std::error_code ec;
+    if (fs::symlink_status(file.string() + suffix, ec).type() != fs::file_type::not_found) found.emplace_back(suffix);
+  }
+  return found;
+}
+
+// Moves `file` to "<file>.bad-<time>", with the WAL and journal that were beside it before we looked
+// (they belong to it, and a stale WAL beside the new store would be replayed into it); the empty
+// ones our look created are removed. The aside name, or the reason it could not be moved.
+std::optional<fs::path> setAside(const fs::path& file, const std::vector<std::string>& companionsBefore,
+                                 std::string& error) {
+  const std::string base = file.string() + ".bad-" + timestamp();
+  for (int n = 1; n < 1000; ++n) {
+    fs::path aside = n == 1 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
+    const int err = renameNoReplace(file, aside);
+    if (err == EEXIST || err == ENOTEMPTY) continue;
+    if (err != 0) {
+      error = std::strerror(err);
+      return std::nullopt;
+    }
+    for (const std::string& suffix : companionsOf(file)) {
+      const fs::path companion = file.string() + suffix;
+      const bool wasThere = std::find(companionsBefore.begin(), companionsBefore.end(), suffix) != companionsBefore.end();
+      std::error_code ec;
+      if (!wasThere) {
+        fs::remove(companion, ec);
+      } else if (const int cerr = renameNoReplace(companion, aside.string() + suffix); cerr != 0) {
+        std::cerr << "pellimore: could not move " << companion.string() << " aside: " << std::strerror(cerr) << '\n';
+      }
+    }
+    return aside;
+  }
+  error = "too many files set aside already";
+  return std::nullopt;
+}
+
+std::string describe(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::NotADatabase: return "was not a database";
+    case Verdict::Damaged: return "was damaged";
+    case Verdict::ForeignTable: return "was a database of some other program";
+    case Verdict::Fine:
+    case Verdict::NeedsWriteAccess:
+    case Verdict::Unusable: break;
+  }
+  return "could not be read";
+}
+
+void report(const std::function<void(Observer&)>& call) {
+  if (Platform::exists()) call(Platform::current().observer());
+}
+
+// "file:" URI of a path, for the URI parameters of sqlite3_open_v2.
+std::string fileUri(const fs::path& file) {
+  std::string uri = "file:";
+  for (unsigned char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri;
+}
+
+// Reads a good store that we may not write to. Without a WAL beside it, everything is in the file and
+// it can be read as immutable, which needs no -shm; with one, SQLite reads both read-only.
+bool readWithoutWriting(const fs::path& file, bool hasWal, std::map<std::string, DefaultsValue>& into,
+                        std::string& error) {
+  const std::string uri = fileUri(file) + (hasWal ? "" : "?immutable=1");
+  Opened opened = openDatabase(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  if (!opened.db) {
+    error = opened.error;
+    return false;
+  }
+  std::error_code ec;
+  const Probe look = probe(opened.db.get(), fs::file_size(file, ec));
+  if (look.verdict != Verdict::Fine) {
+    error = look.error;
+    return false;
+  }
+  return !look.hasTable || loadEntries(opened.db.get(), into, error);
+}
+
+// What opening a store gave: the database to write to (none: running in memory), what it held, and
+// the notice for the user.
+struct OpenedStore {
+  SqliteHandle db;
+  std::map<std::string, DefaultsValue> values;
+  std::string notice;
+};
+
+OpenedStore openStore(const fs::path& file) {
+  OpenedStore store;
+  const std::string name = file.string();
+  auto runWithoutSaving = [&](const std::string& why) {
+    store.db.reset();
+    store.notice = "pellimore: the settings store " + name + " " + why + "; running without saving";
+    return std::move(store);
+  };
+
+  if (file.empty()) {
+    store.notice = "pellimore: no place was given for the settings store; running without saving";
+    return store;
+  }
+  std::error_code ec;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  if (ec) return runWithoutSaving("cannot be written (" + file.parent_path().string() + ": " + ec.message() + ")");
+
+  const fs::file_status status = fs::status(file, ec);
+  const std::vector<std::string> companionsBefore = companionsOf(file);
+  std::string setAsideBecause;  // non-empty: the thing in the way is to be moved aside
+  if (status.type() == fs::file_type::not_found) {
+    // A new store.
+  } else if (status.type() == fs::file_type::directory) {
+    setAsideBecause = "was a folder, not a database";
+  } else if (status.type() != fs::file_type::regular) {
+    // A FIFO or a device would block or mislead SQLite; nor is it ours to move.
+    return runWithoutSaving("is not a regular file");
+  } else {
+    // An unreadable file is left alone: it may be a good store we are merely not allowed to see.
+    if (::access(file.c_str(), R_OK) != 0)
+      return runWithoutSaving("cannot be read (" + std::string(std::strerror(errno)) + ")");
+    Opened existing = openDatabase(file.string(), SQLITE_OPEN_READWRITE);
+    if (!existing.db) return runWithoutSaving("cannot be opened (" + existing.error + ")");
+    // Closing the last connection checkpoints the WAL into the file and deletes it: a file found bad
+    // must keep its WAL, and keep its own bytes, for whoever looks at it later.
+    sqlite3_db_config(existing.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec) return runWithoutSaving("cannot be read (" + ec.message() + ")");
+    const Probe look = probe(existing.db.get(), size);
+    if (look.verdict == Verdict::NeedsWriteAccess) {
+      existing.db.reset();
+      std::string error;
+      const bool hasWal = std::find(companionsBefore.begin(), companionsBefore.end(), "-wal") != companionsBefore.end();
+      if (!readWithoutWriting(file, hasWal, store.values, error)) {
+        store.values.clear();
+        return runWithoutSaving("cannot be read (" + look.error + ")");
+      }
+      return runWithoutSaving("cannot be written (" + look.error + ")");
+    }
+    if (look.verdict == Verdict::Unusable) return runWithoutSaving("cannot be read (" + look.error + ")");
+    if (look.verdict != Verdict::Fine) {
+      setAsideBecause = describe(look.verdict);
+    } else {
+      std::string error;
+      if (look.hasTable && !loadEntries(existing.db.get(), store.values, error)) {
+        store.values.clear();
+        return runWithoutSaving("cannot be read (" + error + ")");
+      }
+      // When it cannot be written, what was read stays readable for this launch; only the saving is lost.
+      if (!prepareForWriting(existing.db.get(), error)) return runWithoutSaving("cannot be written (" + error + ")");
+      sqlite3_db_config(existing.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+      store.db = std::move(existing.db);
+      return store;
+    }
+  }
+
+  std::string keptAs;
+  if (!setAsideBecause.empty()) {
+    std::string error;
+    const std::optional<fs::path> aside = setAside(file, companionsBefore, error);
+    if (!aside) return runWithoutSaving(setAsideBecause + " and cannot be moved aside (" + error + ")");
+    keptAs = aside->string();
+  }
+  Opened fresh = openDatabase(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  std::string error = fresh.error;
+  if (!fresh.db || !prepareForWriting(fresh.db.get(), error)) {
+    const std::string why = keptAs.empty() ? "cannot be written (" + error + ")"
+                                           : setAsideBecause + "; kept it as " + keptAs +
+                                                 " but a new one cannot be written (" + error + ")";
+    return runWithoutSaving(why);
+  }
+  store.db = std::move(fresh.db);
+  if (!keptAs.empty())
+    store.notice = "pellimore: the settings store " + name + " " + setAsideBecause + "; kept it as " + keptAs +
+                   " and started a new one";
+  return store;
+}
+
+}  // namespace
+
+struct UserDefaults::Db {
+  SqliteHandle handle;
+  bool failedBefore = false;  // a failed write has been told on stderr already
+};
+
+UserDefaults& UserDefaults::standardUserDefaults() { return Platform::current().defaults(); }
+
+UserDefaults::UserDefaults(fs::path file) : m_file(std::move(file)) {
+  OpenedStore store = openStore(m_file);
+  if (store.db) {
+    m_db = std::make_unique<Db>();
+    m_db->handle = std::move(store.db);
+  }
+  m_values = std::move(store.values);
+  m_notice = std::move(store.notice);
+  // The host shows it too; stderr makes sure it is seen once even where no host shows it.
+  if (!m_notice.empty()) std::cerr << m_notice << '\n';
+}
+
+UserDefaults::~UserDefaults() = default;
+
+long UserDefaults::integerForKey(const std::string& key) const {
+  const DefaultsValue* value = nullptr;
+  if (auto p = m_pending.find(key); p != m_pending.end()) value = &p->second;
+  else if (auto v = m_values.find(key); v != m_values.end()) value = &v->second;
+  if (!value) return 0;
+  const auto* number = std::get_if<long long>(value);
+  return number ? static_cast<long>(*number) : 0;
+}
+
+std::optional<Data> UserDefaults::dataForKey(const std::string& key) const {
+  const DefaultsValue* value = nullptr;
+  if (auto p = m_pending.find(key); p != m_pending.end()) value = &p->second;
+  else if (auto v = m_values.find(key); v != m_values.end()) value = &v->second;
+  if (!value) return std::nullopt;
+  const auto* data = std::get_if<Data>(value);
+  if (!data) return std::nullopt;
+  return *data;
+}
+
+void UserDefaults::setInteger(long value, const std::string& key) {
+  const DefaultsValue& held = m_pending[key] = static_cast<long long>(value);
+  report([&](Observer& observer) { observer.defaultsWritten(key, held); });
+}
+
+void UserDefaults::setObject(const Data& value, const std::string& key) {
+  const DefaultsValue& held = m_pending[key] = value;
+  report([&](Observer& observer) { observer.defaultsWritten(key, held); });
+}
+
+bool UserDefaults::synchronize() {
+  if (!m_db) return false;  // running in memory: the held changes stay readable
+  if (m_pending.empty()) {
+    report([](Observer& observer) { observer.defaultsSynchronized(); });
+    return true;
+  }
+  sqlite3* db = m_db->handle.get();
+  std::string error;
+  auto write = [&]() -> bool {
+    int rc = execute(db, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) {
+      error = sqliteError(db, rc);
+      return false;
+    }
+    Statement upsert = prepare(
+        db, "INSERT INTO defaults (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+        rc);
+    if (rc != SQLITE_OK) {
+      error = sqliteError(db, rc);
+      return false;
+    }
+    for (const auto& [key, value] : m_pending) {
+      sqlite3_reset(upsert.get());
+      sqlite3_bind_text(upsert.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      if (const auto* number = std::get_if<long long>(&value)) {
+        sqlite3_bind_int64(upsert.get(), 2, *number);
+      } else {
+        const Data& data = std::get<Data>(value);
+        // A null pointer would bind SQL NULL: empty data must stay an (empty) blob.
+        if (data.bytes.empty()) sqlite3_bind_zeroblob(upsert.get(), 2, 0);
+        else sqlite3_bind_blob64(upsert.get(), 2, data.bytes.data(), data.bytes.size(), SQLITE_STATIC);
+      }
+      if ((rc = sqlite3_step(upsert.get())) != SQLITE_DONE) {
+        error = sqliteError(db, rc);
+        return false;
+      }
+    }
+    upsert.reset();
+    if ((rc = execute(db, "COMMIT")) != SQLITE_OK) {
+      error = sqliteError(db, rc);
+      return false;
+    }
+    return true;
+  };
+  if (!write()) {
+    if (!sqlite3_get_autocommit(db)) execute(db, "ROLLBACK");
+    // The changes stay held (and readable) and go out with the next synchronize that succeeds.
+    if (!m_db->failedBefore) std::cerr << "pellimore: could not save the settings to " << m_file.string() << ": " << error << '\n';
+    m_db->failedBefore = true;
+    return false;
+  }
+  for (auto& [key, value] : m_pending) m_values[key] = std::move(value);
+  m_pending.clear();
+  report([](Observer& observer) { observer.defaultsSynchronized(); });
+  return true;
+}
+
+std::map<std::string, DefaultsValue> UserDefaults::entries() const {
+  std::map<std::string, DefaultsValue> all = m_values;
+  for (const auto& [key, value] : m_pending) all[key] = value;
+  return all;
+}
+
+bool UserDefaults::isPersistent() const { return m_db != nullptr; }
+
+fs::path defaultDefaultsPath() {
+  const fs::path tail = fs::path("pellimore") / "defaults.sqlite3";
+  // The base directory spec ignores relative values.
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') return fs::path(config) / tail;
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".config" / tail;
+  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir)
+    return fs::path(user->pw_dir) / ".config" / tail;
+  return {};
+}
+
+}  // namespace kit

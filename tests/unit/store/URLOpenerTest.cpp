@@ -1,0 +1,146 @@
+// Opening web addresses: the application reports and hands on; xdg-open gets the address as its one
+// argument, only for http(s), and is reaped.
+#include "platform/URLOpener.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "StoreFiles.h"
+#include "platform/AudioOutput.h"
+#include "platform/Clock.h"
+#include "platform/Observer.h"
+#include "platform/Platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OrderObserver : public kit::Observer {
+ public:
+  std::vector<std::string>* events;
+  explicit OrderObserver(std::vector<std::string>* e) : events(e) {}
+  void urlOpened(const std::string& url) override { events->push_back("reported " + url); }
+};
+
+class OrderOpener : public kit::URLOpener {
+ public:
+  std::vector<std::string>* events;
+  explicit OrderOpener(std::vector<std::string>* e) : events(e) {}
+  void open(const std::string& url) override { events->push_back("opened " + url); }
+};
+
+TEST(ApplicationOpenURL, ReportsToTheHostThenOpens) {
+  std::vector<std::string> events;
+  OrderObserver observer(&events);
+  OrderOpener opener(&events);
+  kit::VirtualClock clock;
+  kit::SilentAudioOutput audio;
+  storetest::ScratchFolder folder;
+  kit::PlatformConfig config;
+  config.defaults = folder.path() / "defaults.sqlite3";
+  kit::Platform platform(config, clock, observer, audio, opener);
+
+  kit::Application::sharedApplication().openURL(kit::URL::URLWithString("https://example.com/app"));
+  EXPECT_EQ(events, (std::vector<std::string>{"reported https://example.com/app", "opened https://example.com/app"}));
+}
+
+// Puts a fake xdg-open first on PATH that records its arguments, one call a line.
+class XdgOpenTest : public ::testing::Test {
+ protected:
+  storetest::ScratchFolder folder;
+  fs::path log = folder.path() / "calls.log";
+  std::optional<std::string> oldPath;
+
+  void SetUp() override {
+    const fs::path fake = folder.path() / "xdg-open";
+    std::ofstream(fake) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log.string() << "'\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    if (const char* path = std::getenv("PATH")) oldPath = path;
+    ::setenv("PATH", (folder.path().string() + ":" + oldPath.value_or("/usr/bin:/bin")).c_str(), 1);
+  }
+  void TearDown() override {
+    if (oldPath) ::setenv("PATH", oldPath->c_str(), 1);
+    else ::unsetenv("PATH");
+  }
+
+  // Waits (a bounded while) for the fake to have been called `count` times.
+  std::vector<std::string> calls(std::size_t count) const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 500; ++i) {
+      lines.clear();
+      std::ifstream in(log);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      if (lines.size() >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return lines;
+  }
+};
+
+// Children of this process that have ended and not been reaped.
+int zombieChildren() {
+  int zombies = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) continue;
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid() &&
+        state == 'Z')
+      ++zombies;
+  }
+  return zombies;
+}
+
+TEST_F(XdgOpenTest, PassesTheAddressAsOneArgumentWithoutAShell) {
+  // Characters a shell would act on reach xdg-open untouched, as its only argument.
+  const std::string safe = "https://example.com/a?q=$(touch${IFS}pwned);x&y='z'`id`";
+  kit::XdgURLOpener opener;
+  opener.open(safe);
+  const auto lines = calls(1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "1|" + safe);
+}
+
+TEST_F(XdgOpenTest, RefusesWhatIsNotAWebAddress) {
+  const std::vector<std::string> refused = {
+      "file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/", "-h",        "http://",
+      "https://",           "https://a b",         "https://a\nb",       "itms://x", "",
+  };
+  kit::XdgURLOpener opener;
+  for (const auto& url : refused) {
+    testing::internal::CaptureStderr();
+    opener.open(url);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("only http:// and https:// addresses are opened"), std::string::npos) << url;
+  }
+  opener.open("HTTP://example.com/upper");  // the scheme is not case-sensitive
+  const auto lines = calls(1);
+  EXPECT_EQ(lines, (std::vector<std::string>{"1|HTTP://example.com/upper"}));
+}
+
+TEST_F(XdgOpenTest, LeavesNoZombies) {
+  kit::XdgURLOpener opener;
+  for (int i = 0; i < 3; ++i) opener.open("https://example.com/" + std::to_string(i));
+  ASSERT_EQ(calls(3).size(), 3u);
+  int zombies = 0;
+  for (int i = 0; i < 500 && (zombies = zombieChildren()) > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(zombies, 0);
+}
+
+}  // namespace
