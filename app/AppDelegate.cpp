@@ -1,0 +1,15 @@
+#include "app/AppDelegate.h"
+
+#include "platform/Platform.h"
+
+bool AppDelegate::application_didFinishLaunchingWithOptions() {
+  m_window = kit::View::make(kit::makeRect(0, 0, 320, 480));  // the main screen's bounds
+  m_viewController = ViewController::initWithNibName("ViewController");
+  kit::Platform::current().setRootViewController(m_viewController);
+  // Making the window key and visible loads the controller's view into it.
+  m_window.addSubview(m_viewController->view());
+  m_viewController->viewDidLoad();
+  m_viewController->viewWillAppear(false);
+  m_viewController->viewDidAppear(false);
+  return true;
+}

@@ -1,0 +1,122 @@
+#include "app/ViewController.h"
+
+#include <filesystem>
+
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
+
+namespace {
+
+// A setter for one outlet field: it takes a view of the field's kind and refuses any other.
+template <class T>
+std::function<bool(const kit::View&)> outlet(T& field) {
+  return [&field](const kit::View& v) {
+    if constexpr (std::is_same_v<T, kit::View>) {
+      field = v;
+      return true;
+    } else {
+      field = v.as<T>();
+      return static_cast<bool>(field);
+    }
+  };
+}
+
+}  // namespace
+
+std::shared_ptr<ViewController> ViewController::initWithNibName(const std::string& nibName) {
+  std::shared_ptr<ViewController> c(new ViewController());  // private constructor: make_shared cannot reach it
+  auto file = kit::Bundle::mainBundle().resourceDirectory() / (nibName + ".xml");
+  c->m_interface = kit::loadInterface(file, c->bindings());
+  // The root view: the main screen, carrying the file's own screen widgets; panels are stacked on it later.
+  kit::View root = kit::View::make(kit::makeRect(0, 0, 320, 480));
+  root.node()->isRoot = true;
+  root.setBackgroundColor(c->m_interface.screen.backgroundColor());
+  for (const auto& v : c->m_interface.screenViews) root.addSubview(v);
+  c->setView(root);
+  return c;
+}
+
+ViewController::~ViewController() {
+  if (kit::Platform::exists()) kit::Platform::current().notifications().removeObserver(this);
+}
+
+std::shared_ptr<ViewController> ViewController::self() {
+  return std::static_pointer_cast<ViewController>(shared_from_this());
+}
+
+kit::Timer ViewController::schedule(double seconds, void (ViewController::*op)(), const char* name, kit::Repeats repeats) {
+  auto target = self();
+  return kit::Timer::scheduledTimerWithTimeInterval(seconds, [target, op] { ((*target).*op)(); }, name, repeats);
+}
+
+void ViewController::show(const kit::View& panel) { view().addSubview(panel); }
+
+kit::InterfaceBindings ViewController::bindings() {
+  kit::InterfaceBindings b;
+  b.outlets = {
+      {"CHOOSE", outlet(ui.CHOOSE)},     {"next1", outlet(ui.next1)},       {"LABELSL", outlet(ui.LABELSL)},
+      {"ANSWER", outlet(ui.ANSWER)},     {"DECLINE", outlet(ui.DECLINE)},   {"BG", outlet(ui.BG)},
+      {"BG2", outlet(ui.BG2)},           {"SLIDE", outlet(ui.SLIDE)},       {"SLIDER", outlet(ui.SLIDER)},
+      {"Out", outlet(ui.Out)},           {"In", outlet(ui.In)},             {"Ring", outlet(ui.Ring)},
+      {"Menu", outlet(ui.Menu)},         {"IN", outlet(ui.IN)},             {"answer", outlet(ui.answer)},
+      {"CUSTOM", outlet(ui.CUSTOM)},     {"Slider", outlet(ui.Slider)},     {"TIME", outlet(ui.TIME)},
+      {"Minute", outlet(ui.Minute)},     {"picker", outlet(ui.picker)},     {"picker2", outlet(ui.picker2)},
+      {"Name", outlet(ui.Name)},         {"Name2", outlet(ui.Name2)},       {"TIMER", outlet(ui.TIMER)},
+      {"AlertUser", outlet(ui.AlertUser)}, {"Exit", outlet(ui.Exit)},       {"Review2", outlet(ui.Review2)},
+      {"Review1", outlet(ui.Review1)},   {"alertUser", outlet(ui.alertUser)}, {"pickerView", outlet(ui.pickerView)},
+      {"pickerSolution", outlet(ui.pickerSolution)}, {"Text", outlet(ui.Text)}, {"speakers", outlet(ui.speakers)},
+      {"mute", outlet(ui.mute)},
+  };
+  // Actions need not keep the controller alive: the controls that send them belong to it.
+  auto op = [this](void (ViewController::*fn)()) -> kit::Action { return [this, fn](kit::Control*) { (this->*fn)(); }; };
+  auto opSender = [this](void (ViewController::*fn)(kit::Control*)) -> kit::Action {
+    return [this, fn](kit::Control* sender) { (this->*fn)(sender); };
+  };
+  b.actions = {
+      {"Ring", op(&ViewController::Ring)},         {"Menu", op(&ViewController::Menu)},
+      {"incoming", op(&ViewController::incoming)}, {"outgoing", op(&ViewController::outgoing)},
+      {"MPL", op(&ViewController::MPL)},           {"Back", op(&ViewController::Back)},
+      {"keyboard", op(&ViewController::keyboard)}, {"Preview:", opSender(&ViewController::Preview)},
+      {"ONE:", opSender(&ViewController::ONE)},     {"TWO:", opSender(&ViewController::TWO)},
+      {"THREE:", opSender(&ViewController::THREE)}, {"FOUR:", opSender(&ViewController::FOUR)},
+      {"FIVE:", opSender(&ViewController::FIVE)},   {"SIX:", opSender(&ViewController::SIX)},
+      {"SEVEN:", opSender(&ViewController::SEVEN)}, {"EIGHT:", opSender(&ViewController::EIGHT)},
+      {"Next1:", opSender(&ViewController::Next1)}, {"AddContact:", opSender(&ViewController::AddContact)},
+      {"cancel", op(&ViewController::cancel)},     {"CHBG:", opSender(&ViewController::CHBG)},
+      {"Start", op(&ViewController::Start)},       {"Slide", op(&ViewController::Slide)},
+      {"slider:", opSender(&ViewController::slider)}, {"answer", op(&ViewController::answer)},
+      {"Decline", op(&ViewController::Decline)},   {"Mute:", opSender(&ViewController::Mute)},
+      {"Speakers:", opSender(&ViewController::Speakers)}, {"End", op(&ViewController::End)},
+      {"NoAcces", op(&ViewController::NoAcces)},   {"ExitCount2", op(&ViewController::ExitCount2)},
+      {"Exit", op(&ViewController::Exit)},
+  };
+  b.dataSource = this;
+  b.delegate = this;
+  return b;
+}
+
+void ViewController::viewDidLoad() {
+  setUpDelayValue();
+  showLaunchPrompts();
+  setUpBanner();
+  kit::ViewControllerBase::viewDidLoad();
+  setUpDelayList();
+  setUpRingtoneLabel();
+  setUpSlideBar();
+}
+
+void ViewController::viewWillAppear(bool animated) { kit::ViewControllerBase::viewWillAppear(animated); }
+void ViewController::viewDidAppear(bool animated) { kit::ViewControllerBase::viewDidAppear(animated); }
+void ViewController::viewWillDisappear(bool animated) { kit::ViewControllerBase::viewWillDisappear(animated); }
+void ViewController::viewDidDisappear(bool animated) { kit::ViewControllerBase::viewDidDisappear(animated); }
+void ViewController::viewDidUnload() { kit::ViewControllerBase::viewDidUnload(); }
+void ViewController::didReceiveMemoryWarning() { kit::ViewControllerBase::didReceiveMemoryWarning(); }
+
+void ViewController::Ring() { show(ui.Ring); }
+void ViewController::Menu() { show(ui.Menu); }
+void ViewController::incoming() { show(ui.Menu); }
+void ViewController::outgoing() { show(ui.Out); }
+void ViewController::MPL() { show(ui.CUSTOM); }
+void ViewController::Back() {}
+void ViewController::keyboard() {}

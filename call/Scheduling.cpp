@@ -1,0 +1,49 @@
+// Starting a staged call: the waiting panel, the delay timer (held nowhere, so a started call always
+// rings), the caller's name, the indicator's first five seconds and the call style.
+#include "app/ViewController.h"
+#include "platform/Text.h"
+
+void ViewController::Start() {
+  converter();
+  ui.Slider.setValue(static_cast<float>(kit::intValue(ui.pickerSolution.text())));
+  show(ui.IN);
+  schedule(static_cast<double>(ui.Slider.value()), &ViewController::Now, "Now", kit::Repeats::No);
+  ui.Name.setText(ui.Text.text().empty() ? std::string("Unknow") : ui.Text.text());
+  ui.Name2.setText(ui.Name.text());
+  ui.alertUser.startAnimating();
+  schedule(5.0, &ViewController::USER, "USER", kit::Repeats::No);
+  if (ui.CHOOSE.selectedSegmentIndex() == 0) {
+    ui.SLIDE.setImage(kit::Image::named("AnswerBT"));
+    ui.ANSWER.setHidden(false);
+    ui.DECLINE.setHidden(false);
+    ui.SLIDER.setHidden(true);
+    ui.LABELSL.setHidden(true);
+  }
+  if (ui.CHOOSE.selectedSegmentIndex() == 1) {
+    ui.SLIDE.setImage(kit::Image::named("TopDown.png"));
+    ui.ANSWER.setHidden(true);
+    ui.DECLINE.setHidden(true);
+    ui.SLIDER.setHidden(false);
+    ui.LABELSL.setHidden(false);
+  }
+  ui.BG2.setImage(ui.BG.image());
+  // A slide answer leaves the thumb at the far end; every call starts with it back at the left.
+  ui.SLIDER.setValue(0.0f);
+}
+
+void ViewController::Now() {
+  show(ui.In);
+  // A call that comes in while another rings takes over its pulse, so one pulse runs and answering stops it.
+  vibr.invalidate();
+  vibr = schedule(2.6, &ViewController::vibration, "vibration", kit::Repeats::Yes);
+  sound();
+}
+
+void ViewController::USER() {
+  ui.alertUser.stopAnimating();
+  ui.AlertUser.setText("");
+}
+
+void ViewController::Slide() {
+  ui.TIME.setText(kit::stringWithFormat("%f Sec", {static_cast<double>(ui.Slider.value())}));
+}

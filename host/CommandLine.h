@@ -1,0 +1,27 @@
+#pragma once
+// The command line of `pellimore`.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+struct CommandLine {
+  bool headless = false;
+  std::optional<std::filesystem::path> script;  // headless: the script file; standard input without it
+  kit::PlatformConfig paths;                    // --resources, --defaults, --contacts, --photos
+  int scale = 0;                                // window: 1 or 2, 0 to choose from the display
+  bool fullscreen = false;
+  bool help = false;
+  bool version = false;
+  bool hasWindowHost = false;  // asks whether this build has the window host (for scripts/run)
+};
+
+struct CommandLineError {
+  std::string message;
+};
+
+// Parses argv; on a mistake returns the message to show with the usage.
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, CommandLineError& error);
+std::string usage();

@@ -1,0 +1,242 @@
+#include "host/headless/HeadlessHost.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "host/headless/Dump.h"
+#include "platform/Device.h"
+#include "platform/Image.h"
+#include "platform/Interface.h"
+#include "platform/UserDefaults.h"
+
+#if __has_include("render/Renderer.h")
+#include "render/Renderer.h"
+#define PELLIMORE_HAS_RENDERER 1
+#endif
+
+namespace headless {
+
+HeadlessHost::HeadlessHost(kit::PlatformConfig paths, std::ostream& trace, std::ostream& errors)
+    : m_paths(kit::withDefaults(std::move(paths))), m_errors(errors), m_trace(trace, m_clock) {}
+
+HeadlessHost::~HeadlessHost() {
+  if (m_platform) m_platform->silence();
+  m_app.reset();
+  m_platform.reset();
+}
+
+const std::shared_ptr<ViewController>& HeadlessHost::controller() const {
+  static const std::shared_ptr<ViewController> none;
+  return m_app ? m_app->viewController() : none;
+}
+
+void HeadlessHost::launch() {
+  if (m_app) throw CommandError("the app is already running");
+  kit::Image::clearCache();
+  m_platform = std::make_unique<kit::Platform>(m_paths, m_clock, m_trace, m_audio, m_urls);
+  m_trace.emit("launch");
+  // Open the store first, so that a notice about it comes before anything the app does.
+  if (const auto& notice = m_platform->defaults().notice(); !notice.empty()) m_trace.emit("notice", {{"text", notice}});
+  auto app = std::make_unique<AppDelegate>();
+  try {
+    app->application_didFinishLaunchingWithOptions();
+  } catch (const kit::InterfaceError& e) {
+    m_platform->silence();
+    app.reset();
+    m_platform.reset();
+    throw StartupError(e.what());
+  }
+  m_app = std::move(app);
+}
+
+void HeadlessHost::quit() {
+  if (!m_app) throw CommandError("the app is not running");
+  m_trace.emit("quit");
+  // The process ends: nothing more reaches the trace, and only the store survives.
+  m_platform->silence();
+  m_app->applicationWillTerminate();
+  m_app.reset();
+  m_platform.reset();
+}
+
+void HeadlessHost::requireRunning(const Command& c) const {
+  if (!m_app) throw CommandError("'" + c.name + "' needs a running app: 'launch' first");
+}
+
+kit::View HeadlessHost::reachable(const std::string& id, const Command& c) const {
+  requireRunning(c);
+  const auto& vc = *m_app->viewController();
+  kit::View v = vc.interface().find(id);
+  if (!v && id == "bannerView_") v = vc.bannerView_;
+  if (!v) throw CommandError("no element named '" + id + "'");
+  if (!m_platform->alerts().empty()) throw CommandError("'" + id + "' is behind the alert \"" + m_platform->alerts().front().title() + "\"");
+  if (m_platform->presentedController())
+    throw CommandError("'" + id + "' is behind the " + m_platform->presentedController()->modalKind() + " picker");
+  if (!v.isVisible()) throw CommandError("'" + id + "' is hidden");
+  if (!v.isDescendantOf(vc.view())) throw CommandError("'" + id + "' is not on the screen: its panel is not shown");
+  kit::Rect f = v.frameInRoot();
+  kit::Point centre = f.center();
+  if (!kit::makeRect(0, 0, 320, 480).contains(centre)) throw CommandError("'" + id + "' is off the screen");
+  kit::View hit = m_app->window().hitTest(centre);
+  if (!hit || !hit.isDescendantOf(v)) {
+    std::string by = hit && !hit.name().empty() ? " by '" + hit.name() + "'" : "";
+    throw CommandError("'" + id + "' is covered" + by);
+  }
+  return hit;
+}
+
+void HeadlessHost::execute(const Command& c) {
+  const auto& a = c.args;
+  if (c.name == "launch") return launch();
+  if (c.name == "quit") return quit();
+  if (c.name == "wait") {
+    kit::Nanos until = m_clock.now() + kit::secondsToNanos(parseNumber(a[0], c.line, false));
+    if (m_platform) m_platform->runLoop().runUntil(until, m_clock);
+    else m_clock.set(until);
+    return;
+  }
+  requireRunning(c);
+  auto& vc = *m_app->viewController();
+  if (c.name == "dump") {
+    m_trace.emit("dump", dumpState(vc, *m_platform));
+  } else if (c.name == "tap") {
+    kit::View hit = reachable(a[0], c);
+    // The touch goes to the first control at or above the view under the finger.
+    for (kit::View v = hit; v; v = v.superview()) {
+      if (auto field = v.as<kit::TextField>()) {
+        field.beginEditing();
+        return;
+      }
+      kit::Control control = kit::Control::from(v);
+      if (control && v.kind() == kit::ViewKind::Button) {
+        if (!control.isEnabled()) return;
+        control.sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
+        return;
+      }
+      if (control) return;  // sliders and segmented controls take drags and segment touches: slide, select
+    }
+  } else if (c.name == "send") {
+    kit::Control control = vc.interface().firstSender(a[0]);
+    if (!control) throw CommandError("no control sends '" + a[0] + "'");
+    control.sendActionsForControlEvents(control.primaryEvent());
+  } else if (c.name == "type") {
+    reachable(a[0], c);
+    auto field = vc.interface().find(a[0]).as<kit::TextField>();
+    if (!field) throw CommandError("'" + a[0] + "' is not a text field");
+    field.beginEditing();
+    field.setText(a[1]);
+    field.endEditing();
+  } else if (c.name == "select") {
+    reachable(a[0], c);
+    kit::View v = vc.interface().find(a[0]);
+    long n = parseIndex(a[1], c.line);
+    if (auto p = v.as<kit::PickerView>()) {
+      long rows = p.numberOfRowsInComponent(0);
+      if (n < 0 || n >= rows) throw CommandError("'" + a[0] + "' has no row " + a[1] + " (rows 0 to " + std::to_string(rows - 1) + ")");
+      p.userSettled(n, 0);
+    } else if (auto s = v.as<kit::SegmentedControl>()) {
+      if (n < -1 || n >= s.numberOfSegments()) throw CommandError("'" + a[0] + "' has no segment " + a[1]);
+      s.userSelected(n);
+    } else {
+      throw CommandError("'" + a[0] + "' is neither a picker nor a segmented control");
+    }
+  } else if (c.name == "slide") {
+    reachable(a[0], c);
+    auto s = vc.interface().find(a[0]).as<kit::Slider>();
+    if (!s) throw CommandError("'" + a[0] + "' is not a slider");
+    s.userReleased(static_cast<float>(parseNumber(a[1], c.line, true)));
+  } else if (c.name == "alert") {
+    auto& alerts = m_platform->alerts();
+    if (alerts.empty()) throw CommandError("no alert is shown");
+    auto buttons = alerts.front().buttons();
+    auto it = std::find(buttons.begin(), buttons.end(), a[0]);
+    long index = -1;
+    if (it != buttons.end()) {
+      index = it - buttons.begin();
+    } else {
+      try {
+        index = parseIndex(a[0], c.line);
+      } catch (const ScriptError&) {
+        index = -1;
+      }
+    }
+    if (index < 0 || index >= static_cast<long>(buttons.size()))
+      throw CommandError("the alert \"" + alerts.front().title() + "\" has no button '" + a[0] + "'");
+    alerts.answer(index);
+  } else if (c.name == "contact") {
+    auto picker = std::dynamic_pointer_cast<kit::PeoplePickerNavigationController>(m_platform->presentedController());
+    if (!picker) throw CommandError("the people picker is not open");
+    if (!m_platform->alerts().empty()) throw CommandError("the people picker is behind an alert");
+    const auto& people = picker->people();
+    std::size_t index = people.size();
+    if (a.size() == 1) {
+      long n = parseIndex(a[0], c.line);
+      if (n >= 0) index = static_cast<std::size_t>(n);
+    } else {
+      for (std::size_t i = 0; i < people.size(); ++i)
+        if (people[i].firstName.value_or("") == a[0] && people[i].lastName.value_or("") == a[1]) {
+          index = i;
+          break;
+        }
+    }
+    if (index >= people.size()) throw CommandError("the address book has no such contact (" + std::to_string(people.size()) + " offered)");
+    picker->selectPerson(index);
+  } else if (c.name == "photo") {
+    auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(m_platform->presentedController());
+    if (!picker) throw CommandError("the photo picker is not open");
+    if (!m_platform->alerts().empty()) throw CommandError("the photo picker is behind an alert");
+    std::filesystem::path file = a[0];
+    bool known = std::filesystem::exists(file) ||
+                 std::any_of(picker->photos().begin(), picker->photos().end(),
+                             [&](const std::filesystem::path& p) { return p.filename() == file.filename() || p == file; });
+    if (!known) throw CommandError("the album has no photo '" + a[0] + "'");
+    picker->pick(file);
+  } else if (c.name == "cancel") {
+    auto presented = m_platform->presentedController();
+    if (auto people = std::dynamic_pointer_cast<kit::PeoplePickerNavigationController>(presented)) people->cancel();
+    else if (auto photos = std::dynamic_pointer_cast<kit::ImagePickerController>(presented)) photos->cancel();
+    else throw CommandError("no picker is open");
+  } else if (c.name == "proximity") {
+    m_platform->device().sensorChanged(a[0] == "near");
+  } else if (c.name == "snapshot") {
+#ifdef PELLIMORE_HAS_RENDERER
+    render::Scene scene;
+    scene.root = m_app->window();
+    scene.alerts = &m_platform->alerts();
+    scene.modal = m_platform->presentedController();
+    scene.time = kit::nanosToSeconds(m_clock.now());
+    scene.dark = m_platform->device().proximityState();
+    std::string error;
+    if (!render::writePNG(scene, 2, a[0], &error)) throw CommandError("cannot write the snapshot " + a[0] + ": " + error);
+#else
+    throw CommandError("snapshot needs the renderer, which this build does not have");
+#endif
+  }
+}
+
+int HeadlessHost::run(std::string_view script, const std::string& scriptName) {
+  std::vector<Command> commands;
+  try {
+    commands = parseScript(script);
+  } catch (const ScriptError& e) {
+    m_errors << scriptName << ":" << e.line() << ": " << e.what() << '\n';
+    return 2;
+  }
+  for (const auto& c : commands) {
+    try {
+      execute(c);
+    } catch (const CommandError& e) {
+      m_trace.emit("error", {{"line", c.line}, {"message", e.what()}});
+      m_errors << scriptName << ":" << c.line << ": " << e.what() << '\n';
+      return 1;
+    } catch (const StartupError& e) {
+      m_errors << e.what() << '\n';
+      return 2;
+    }
+  }
+  return 0;
+}
+
+Json HeadlessHost::dump() const { return m_app ? dumpState(*m_app->viewController(), *m_platform) : Json(nullptr); }
+
+}  // namespace headless

@@ -1,0 +1,60 @@
+#pragma once
+// Runs the app with a virtual clock and no screen, driven by a script, and prints the trace.
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "host/headless/Script.h"
+#include "host/headless/Trace.h"
+#include "platform/Platform.h"
+
+namespace headless {
+
+class HeadlessHost {
+ public:
+  // `errors` receives the message of an error event and of a bad interface file.
+  HeadlessHost(kit::PlatformConfig paths, std::ostream& trace, std::ostream& errors);
+  ~HeadlessHost();
+
+  // Runs a whole script: 0 when it ran to its end, 1 after an error event, 2 for a malformed script
+  // or an interface file that stops start-up. `scriptName` names the script in messages.
+  int run(std::string_view script, const std::string& scriptName);
+  // Runs one parsed command; throws CommandError for what a person could not do.
+  void execute(const Command& command);
+
+  [[nodiscard]] bool running() const { return static_cast<bool>(m_app); }
+  [[nodiscard]] Json dump() const;
+  [[nodiscard]] Trace& trace() { return m_trace; }
+  [[nodiscard]] kit::VirtualClock& clock() { return m_clock; }
+  [[nodiscard]] const std::shared_ptr<ViewController>& controller() const;
+
+ private:
+  void launch();
+  void quit();
+  void requireRunning(const Command& c) const;
+  kit::View reachable(const std::string& id, const Command& c) const;
+
+  kit::PlatformConfig m_paths;
+  std::ostream& m_errors;
+  kit::VirtualClock m_clock;
+  Trace m_trace;
+  kit::SilentAudioOutput m_audio;
+  kit::RecordingURLOpener m_urls;
+  std::unique_ptr<kit::Platform> m_platform;
+  std::unique_ptr<AppDelegate> m_app;
+};
+
+class CommandError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Thrown when start-up stops on a bad interface file (exit status 2).
+class StartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace headless

@@ -1,0 +1,111 @@
+#include "host/headless/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+
+namespace headless {
+
+std::vector<std::string> splitWords(std::string_view line, int lineNumber) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#') break;
+    std::string word;
+    if (c == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i++];
+        if (d == '"') {
+          closed = true;
+          break;
+        }
+        if (d == '\\') {
+          if (i >= line.size()) throw ScriptError(lineNumber, "a backslash at the end of the line");
+          char e = line[i++];
+          if (e == '"' || e == '\\') word += e;
+          else if (e == 'n') word += '\n';
+          else throw ScriptError(lineNumber, std::string("unknown escape \\") + e + " (use \\\", \\\\ or \\n)");
+        } else {
+          word += d;
+        }
+      }
+      if (!closed) throw ScriptError(lineNumber, "a quoted word is not closed");
+      if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#')
+        throw ScriptError(lineNumber, "a quoted word must be followed by a space");
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+        if (line[i] == '"') throw ScriptError(lineNumber, "a quote inside a word");
+        word += line[i++];
+      }
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+double parseNumber(const std::string& word, int line, bool allowNegative) {
+  double v = 0;
+  const char* begin = word.data();
+  const char* end = word.data() + word.size();
+  auto [ptr, ec] = std::from_chars(begin, end, v, std::chars_format::fixed);
+  if (ec != std::errc() || ptr != end || !std::isfinite(v))
+    throw ScriptError(line, "'" + word + "' is not a number");
+  if (!allowNegative && v < 0) throw ScriptError(line, "'" + word + "' cannot be negative");
+  return v;
+}
+
+long parseIndex(const std::string& word, int line) {
+  long v = 0;
+  auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+  if (ec != std::errc() || ptr != word.data() + word.size()) throw ScriptError(line, "'" + word + "' is not a whole number");
+  return v;
+}
+
+std::vector<Command> parseScript(std::string_view text) {
+  struct Arity {
+    std::size_t min, max;
+  };
+  static const std::map<std::string, Arity, std::less<>> kCommands{
+      {"launch", {0, 0}}, {"quit", {0, 0}},      {"tap", {1, 1}},   {"send", {1, 1}},    {"type", {2, 2}},
+      {"select", {2, 2}}, {"slide", {2, 2}},     {"alert", {1, 1}}, {"contact", {1, 2}}, {"photo", {1, 1}},
+      {"cancel", {0, 0}}, {"proximity", {1, 1}}, {"wait", {1, 1}},  {"dump", {0, 0}},    {"snapshot", {1, 1}},
+  };
+  std::vector<Command> out;
+  int lineNumber = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    auto nl = text.find('\n', pos);
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    ++lineNumber;
+    auto words = splitWords(line, lineNumber);
+    if (!words.empty()) {
+      auto it = kCommands.find(words[0]);
+      if (it == kCommands.end()) throw ScriptError(lineNumber, "unknown command '" + words[0] + "'");
+      std::size_t n = words.size() - 1;
+      if (n < it->second.min || n > it->second.max)
+        throw ScriptError(lineNumber, "'" + words[0] + "' takes " +
+                                          (it->second.min == it->second.max ? std::to_string(it->second.min)
+                                                                            : std::to_string(it->second.min) + " or " + std::to_string(it->second.max)) +
+                                          " argument" + (it->second.max == 1 ? "" : "s") + ", not " + std::to_string(n));
+      Command c{lineNumber, words[0], {words.begin() + 1, words.end()}};
+      if (c.name == "wait") parseNumber(c.args[0], lineNumber, false);
+      if (c.name == "slide") parseNumber(c.args[1], lineNumber, true);
+      if (c.name == "select") parseIndex(c.args[1], lineNumber);
+      if (c.name == "proximity" && c.args[0] != "near" && c.args[0] != "far")
+        throw ScriptError(lineNumber, "proximity takes near or far");
+      out.push_back(std::move(c));
+    }
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+  return out;
+}
+
+}  // namespace headless

@@ -1,0 +1,37 @@
+#pragma once
+// The headless host's script language: one command a line, `#` starts a comment, a word with spaces is
+// written in double quotes (with \" \\ and \n inside). Scripts only drive the app; they cannot run commands.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace headless {
+
+struct Command {
+  int line = 0;
+  std::string name;
+  std::vector<std::string> args;
+};
+
+class ScriptError : public std::runtime_error {
+ public:
+  ScriptError(int line, const std::string& message)
+      : std::runtime_error("line " + std::to_string(line) + ": " + message), m_line(line) {}
+  [[nodiscard]] int line() const { return m_line; }
+
+ private:
+  int m_line;
+};
+
+// Splits a line into words; throws ScriptError for an unterminated quote or a bad escape.
+std::vector<std::string> splitWords(std::string_view line, int lineNumber);
+
+// Parses and checks a whole script: known commands with the right number of arguments, numbers that are numbers.
+std::vector<Command> parseScript(std::string_view text);
+
+// A non-negative decimal number of seconds, or a value for a slider; throws ScriptError.
+double parseNumber(const std::string& word, int line, bool allowNegative);
+long parseIndex(const std::string& word, int line);
+
+}  // namespace headless

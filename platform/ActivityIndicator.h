@@ -1,0 +1,21 @@
+#pragma once
+#include "View.h"
+
+namespace kit {
+
+struct ActivityIndicatorNode : ViewNode {
+  [[nodiscard]] ViewKind kind() const override { return ViewKind::ActivityIndicator; }
+  bool animating = false;
+  bool hidesWhenStopped = true;
+};
+
+class ActivityIndicatorView : public ViewOf<ActivityIndicatorNode, ViewKind::ActivityIndicator> {
+ public:
+  using ViewOf::ViewOf;
+  static ActivityIndicatorView make(Rect frame);
+  void startAnimating();
+  void stopAnimating();
+  [[nodiscard]] bool isAnimating() const { return m_node && n()->animating; }
+};
+
+}  // namespace kit

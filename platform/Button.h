@@ -1,0 +1,30 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "Control.h"
+#include "Image.h"
+
+namespace kit {
+
+struct ButtonNode : ControlNode {
+  [[nodiscard]] ViewKind kind() const override { return ViewKind::Button; }
+  std::map<ControlState, std::string> titles;
+  std::map<ControlState, Image> backgroundImages;
+  Image image;  // the icon drawn over the background
+};
+
+class Button : public ViewOf<ButtonNode, ViewKind::Button> {
+ public:
+  using ViewOf::ViewOf;
+  static Button make(Rect frame);
+  void setTitle(std::string title, ControlState state = ControlState::Normal);
+  [[nodiscard]] std::string title(ControlState state = ControlState::Normal) const;
+  void setBackgroundImage(Image image, ControlState state = ControlState::Normal);
+  [[nodiscard]] Image backgroundImage(ControlState state = ControlState::Normal) const;
+  void setImage(Image image);
+  [[nodiscard]] Image image() const { return m_node ? n()->image : Image{}; }
+  [[nodiscard]] Control control() const { return Control::from(*this); }
+};
+
+}  // namespace kit

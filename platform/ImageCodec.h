@@ -1,0 +1,37 @@
+#pragma once
+// Decoding PNG and JPEG into pixels, and JPEG encoding. Images larger than `maxDimension` on a side are
+// scaled down while decoding, so a huge photo never takes more than about maxDimension^2 * 4 bytes.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+
+namespace kit::codec {
+
+// Decoding never holds more pixels than this at once. Most images are decoded row by row (PNG) or scaled
+// by the decoder (JPEG), but an interlaced PNG or a progressive JPEG must be held whole, at full size,
+// so larger ones are refused.
+inline constexpr std::uint64_t kMaxBufferedPixels = 50'000'000;
+
+enum class ImageFormat { PNG, JPEG };
+
+struct ImageInfo {
+  ImageFormat format = ImageFormat::PNG;
+  int width = 0;
+  int height = 0;
+};
+
+// The errors are the reason alone ("not a PNG or JPEG image"); the caller names the file.
+std::optional<PixelData> decodeFile(const std::filesystem::path& file, int maxDimension, std::string* error);
+std::optional<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, int maxDimension, std::string* error);
+// Reads only the header: the format and size, or why decodeFile would refuse the file outright.
+// Cheap enough to run over a whole photo album.
+std::optional<ImageInfo> probeFile(const std::filesystem::path& file, std::string* error);
+// JPEG at `quality` (0.0 to 1.0), 4:2:0, alpha dropped.
+std::vector<std::uint8_t> encodeJPEG(const PixelData& pixels, double quality);
+
+}  // namespace kit::codec

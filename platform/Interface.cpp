@@ -1,0 +1,342 @@
+#include "Interface.h"
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "ActivityIndicator.h"
+#include "Button.h"
+#include "Image.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "SegmentedControl.h"
+#include "Slider.h"
+#include "TextField.h"
+
+namespace kit {
+
+InterfaceError::InterfaceError(std::string file, int line, int column, const std::string& message)
+    : std::runtime_error(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message),
+      m_file(std::move(file)),
+      m_line(line),
+      m_column(column) {}
+
+Control Interface::firstSender(const std::string& action) const {
+  for (const auto& w : wiring)
+    if (w.action == action) return w.control;
+  return {};
+}
+
+View Interface::find(const std::string& name) const {
+  auto it = named.find(name);
+  return it == named.end() ? View{} : it->second;
+}
+
+namespace {
+
+const std::set<std::string>& commonAttributes() {
+  static const std::set<std::string> a{"id", "outlet", "frame", "hidden", "background", "corner-radius", "border-width",
+                                       "border-color", "style", "interaction"};
+  return a;
+}
+
+const std::map<std::string, std::set<std::string>>& kindAttributes() {
+  static const std::set<std::string> text{"text", "font", "font-size", "bold", "color", "align", "lines"};
+  auto with = [&](std::set<std::string> extra) {
+    extra.insert(text.begin(), text.end());
+    return extra;
+  };
+  static const std::map<std::string, std::set<std::string>> k{
+      {"panel", {}},
+      {"view", {}},
+      {"label", with({})},
+      {"textfield", with({"placeholder", "action"})},
+      {"button", with({"title", "background-image", "image", "action"})},
+      {"slider", {"min", "max", "value", "continuous", "action", "thumb-image", "min-track-image", "max-track-image"}},
+      {"segmented", with({"segments", "selected", "action"})},
+      {"indicator", {"animating", "hides-when-stopped"}},
+      {"picker", {"data-source", "delegate"}},
+      {"image", {"image"}},
+  };
+  return k;
+}
+
+class Loader {
+ public:
+  Loader(std::string_view xml, std::string fileName, const InterfaceBindings& b)
+      : m_xml(xml), m_file(std::move(fileName)), m_b(b) {}
+
+  Interface run() {
+    pugi::xml_document doc;
+    auto result = doc.load_buffer(m_xml.data(), m_xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!result) fail(static_cast<std::ptrdiff_t>(result.offset), std::string("malformed XML: ") + result.description());
+    pugi::xml_node root = doc.document_element();
+    if (!root || std::string_view(root.name()) != "interface") fail(root ? root.offset_debug() : 0, "the root element must be <interface>");
+    for (auto attr : root.attributes()) fail(root.offset_debug(), std::string("unknown attribute '") + attr.name() + "' on <interface>");
+    // pugixml accepts text after the root element; a truncated or concatenated file is refused here.
+    for (auto n = root.next_sibling(); n; n = n.next_sibling())
+      if (n.type() == pugi::node_element || n.type() == pugi::node_pcdata)
+        fail(n.offset_debug(), "unexpected content after </interface>");
+
+    bool haveScreen = false;
+    for (auto child : root.children()) {
+      if (child.type() != pugi::node_element) continue;
+      std::string_view name = child.name();
+      if (name == "screen") {
+        if (haveScreen) fail(child.offset_debug(), "a second <screen>");
+        haveScreen = true;
+        for (auto attr : child.attributes())
+          if (std::string_view(attr.name()) != "background")
+            fail(child.offset_debug(), std::string("unknown attribute '") + attr.name() + "' on <screen>");
+        m_out.screen = View::make(makeRect(0, 0, 320, 480));
+        if (auto bg = child.attribute("background")) m_out.screen.setBackgroundColor(color(child, bg.value()));
+        for (auto w : child.children()) {
+          if (w.type() != pugi::node_element) continue;
+          View v = build(w);
+          m_out.screenViews.push_back(v);
+        }
+      } else if (name == "panel") {
+        View v = build(child);
+        v.node()->isPanel = true;
+        if (!child.attribute("outlet")) fail(child.offset_debug(), "a <panel> needs an outlet");
+      } else {
+        fail(child.offset_debug(), "unknown element <" + std::string(name) + "> (expected <screen> or <panel>)");
+      }
+    }
+    if (!haveScreen) fail(root.offset_debug(), "no <screen> element");
+    for (const auto& [field, setter] : m_b.outlets)
+      if (!m_out.outlets.count(field)) fail(root.offset_debug(), "outlet '" + field + "' is not filled by any element");
+    return std::move(m_out);
+  }
+
+ private:
+  [[noreturn]] void fail(std::ptrdiff_t offset, const std::string& message) const {
+    int line = 1, column = 1;
+    std::size_t end = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)), m_xml.size());
+    for (std::size_t i = 0; i < end; ++i) {
+      if (m_xml[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    throw InterfaceError(m_file, line, column, message);
+  }
+
+  float number(pugi::xml_node n, const char* attr, std::string_view text) const {
+    float v = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || ptr != text.data() + text.size())
+      fail(n.offset_debug(), std::string("attribute '") + attr + "' needs a number, not '" + std::string(text) + "'");
+    return v;
+  }
+
+  bool boolean(pugi::xml_node n, const char* attr) const {
+    std::string_view v = n.attribute(attr).value();
+    if (v == "true") return true;
+    if (v == "false") return false;
+    fail(n.offset_debug(), std::string("attribute '") + attr + "' needs true or false, not '" + std::string(v) + "'");
+  }
+
+  Color color(pugi::xml_node n, std::string_view v) const {
+    if (v == "clear") return Color::clearColor();
+    auto hex = [&](std::size_t at) {
+      int x = 0;
+      auto [ptr, ec] = std::from_chars(v.data() + at, v.data() + at + 2, x, 16);
+      if (ec != std::errc() || ptr != v.data() + at + 2) fail(n.offset_debug(), "bad colour '" + std::string(v) + "'");
+      return static_cast<float>(x) / 255.0f;
+    };
+    if (v.size() != 7 && v.size() != 9) fail(n.offset_debug(), "bad colour '" + std::string(v) + "' (#rrggbb, #rrggbbaa or clear)");
+    if (v[0] != '#') fail(n.offset_debug(), "bad colour '" + std::string(v) + "' (#rrggbb, #rrggbbaa or clear)");
+    return Color{hex(1), hex(3), hex(5), v.size() == 9 ? hex(7) : 1.0f};
+  }
+
+  Rect frame(pugi::xml_node n) const {
+    std::istringstream in(n.attribute("frame").value());
+    std::string parts[4];
+    float f[4];
+    for (int i = 0; i < 4; ++i) {
+      if (!(in >> parts[i])) fail(n.offset_debug(), "attribute 'frame' needs four numbers: x y width height");
+      f[i] = number(n, "frame", parts[i]);
+    }
+    std::string extra;
+    if (in >> extra) fail(n.offset_debug(), "attribute 'frame' needs four numbers: x y width height");
+    if (f[2] < 0 || f[3] < 0) fail(n.offset_debug(), "a frame's width and height cannot be negative");
+    return makeRect(f[0], f[1], f[2], f[3]);
+  }
+
+  Image image(pugi::xml_node n, const char* attr) const {
+    // A missing picture is drawn as nothing, as the platform does; it does not stop the app.
+    return Image::named(n.attribute(attr).value());
+  }
+
+  Action action(pugi::xml_node n) const {
+    std::string name = n.attribute("action").value();
+    auto it = m_b.actions.find(name);
+    if (it == m_b.actions.end()) fail(n.offset_debug(), "unknown action '" + name + "'");
+    return it->second;
+  }
+
+  View create(pugi::xml_node n, std::string_view kind) {
+    Rect r = n.attribute("frame") ? frame(n) : makeRect(0, 0, 320, 480);
+    if (kind == "panel" || kind == "view") return View::make(r);
+    if (kind == "label") return Label::make(r);
+    if (kind == "textfield") return TextField::make(r);
+    if (kind == "button") return Button::make(r);
+    if (kind == "slider") return Slider::make(r);
+    if (kind == "segmented") {
+      std::vector<std::string> titles;
+      std::string s = n.attribute("segments").value();
+      std::size_t start = 0;
+      while (!s.empty()) {
+        auto bar = s.find('|', start);
+        titles.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+      }
+      return SegmentedControl::make(r, titles);
+    }
+    if (kind == "indicator") return ActivityIndicatorView::make(r);
+    if (kind == "picker") return PickerView::make(r);
+    if (kind == "image") return ImageView::make(r);
+    fail(n.offset_debug(), "unknown element <" + std::string(kind) + ">");
+  }
+
+  void look(pugi::xml_node n, View& v) const {
+    Look& l = v.node()->look;
+    if (auto a = n.attribute("font")) l.fontFamily = a.value();
+    if (n.attribute("font-size")) l.fontSize = number(n, "font-size", n.attribute("font-size").value());
+    if (n.attribute("bold")) l.bold = boolean(n, "bold");
+    if (auto a = n.attribute("color")) l.textColor = color(n, a.value());
+    if (auto a = n.attribute("align")) {
+      std::string_view al = a.value();
+      if (al == "left") l.alignment = TextAlignment::Left;
+      else if (al == "center") l.alignment = TextAlignment::Center;
+      else if (al == "right") l.alignment = TextAlignment::Right;
+      else fail(n.offset_debug(), "attribute 'align' needs left, center or right");
+    }
+    if (n.attribute("lines")) l.numberOfLines = static_cast<int>(number(n, "lines", n.attribute("lines").value()));
+    if (n.attribute("corner-radius")) l.cornerRadius = number(n, "corner-radius", n.attribute("corner-radius").value());
+    if (n.attribute("border-width")) l.borderWidth = number(n, "border-width", n.attribute("border-width").value());
+    if (auto a = n.attribute("border-color")) l.borderColor = color(n, a.value());
+    if (auto a = n.attribute("style")) l.style = a.value();
+  }
+
+  View build(pugi::xml_node n) {
+    std::string kind = n.name();
+    auto kinds = kindAttributes().find(kind);
+    if (kinds == kindAttributes().end()) fail(n.offset_debug(), "unknown element <" + kind + ">");
+    for (auto attr : n.attributes()) {
+      std::string a = attr.name();
+      if (!commonAttributes().count(a) && !kinds->second.count(a))
+        fail(n.offset_debug(), "unknown attribute '" + a + "' on <" + kind + ">");
+    }
+    View v = create(n, kind);
+    look(n, v);
+    if (n.attribute("hidden")) v.setHidden(boolean(n, "hidden"));
+    if (n.attribute("interaction")) v.node()->userInteractionEnabled = boolean(n, "interaction");
+    if (auto a = n.attribute("background")) v.setBackgroundColor(color(n, a.value()));
+
+    if (auto l = v.as<Label>()) l.setText(n.attribute("text").value());
+    if (auto t = v.as<TextField>()) {
+      t.setText(n.attribute("text").value());
+      t.setPlaceholder(n.attribute("placeholder").value());
+    }
+    if (auto b = v.as<Button>()) {
+      if (auto a = n.attribute("title")) b.setTitle(a.value());
+      if (n.attribute("background-image")) b.setBackgroundImage(image(n, "background-image"));
+      if (n.attribute("image")) b.setImage(image(n, "image"));
+    }
+    if (auto s = v.as<Slider>()) {
+      if (n.attribute("min")) s.setMinimumValue(number(n, "min", n.attribute("min").value()));
+      if (n.attribute("max")) s.setMaximumValue(number(n, "max", n.attribute("max").value()));
+      if (n.attribute("value")) s.setValue(number(n, "value", n.attribute("value").value()));
+      if (n.attribute("continuous")) s.setContinuous(boolean(n, "continuous"));
+      if (n.attribute("thumb-image")) s.setThumbImage(image(n, "thumb-image"));
+      if (n.attribute("min-track-image")) s.setMinimumTrackImage(image(n, "min-track-image"));
+      if (n.attribute("max-track-image")) s.setMaximumTrackImage(image(n, "max-track-image"));
+    }
+    if (auto s = v.as<SegmentedControl>()) {
+      if (n.attribute("selected")) s.setSelectedSegmentIndex(static_cast<long>(number(n, "selected", n.attribute("selected").value())));
+    }
+    if (auto a = v.as<ActivityIndicatorView>()) {
+      if (n.attribute("hides-when-stopped")) static_cast<ActivityIndicatorNode*>(a.node().get())->hidesWhenStopped = boolean(n, "hides-when-stopped");
+      if (n.attribute("animating") && boolean(n, "animating")) a.startAnimating();
+    }
+    if (auto p = v.as<PickerView>()) {
+      for (const char* role : {"data-source", "delegate"}) {
+        auto a = n.attribute(role);
+        if (!a) continue;
+        if (std::string_view(a.value()) != "owner")
+          fail(n.offset_debug(), std::string("attribute '") + role + "' can only name the owner");
+      }
+      if (n.attribute("data-source")) p.setDataSource(m_b.dataSource);
+      if (n.attribute("delegate")) p.setDelegate(m_b.delegate);
+    }
+    if (auto i = v.as<ImageView>()) {
+      if (n.attribute("image")) i.setImage(image(n, "image"));
+    }
+    if (n.attribute("action")) {
+      Control c = Control::from(v);
+      std::string name = n.attribute("action").value();
+      c.addTarget(c.primaryEvent(), name, action(n));
+      m_out.wiring.push_back({name, c});
+    }
+
+    if (auto id = n.attribute("id")) {
+      std::string name = id.value();
+      if (m_out.named.count(name)) fail(n.offset_debug(), "a second element named '" + name + "'");
+      m_out.named[name] = v;
+      v.node()->name = name;
+    }
+    if (auto o = n.attribute("outlet")) {
+      std::string field = o.value();
+      auto it = m_b.outlets.find(field);
+      if (it == m_b.outlets.end()) fail(n.offset_debug(), "unknown outlet '" + field + "'");
+      if (m_out.outlets.count(field)) fail(n.offset_debug(), "outlet '" + field + "' is filled twice");
+      if (!it->second(v)) fail(n.offset_debug(), "outlet '" + field + "' cannot hold a <" + kind + ">");
+      if (m_out.named.count(field) && !(m_out.named[field] == v)) fail(n.offset_debug(), "a second element named '" + field + "'");
+      m_out.outlets[field] = v;
+      m_out.named[field] = v;
+      v.node()->name = field;  // the field name wins over an id, for the trace
+    }
+
+    for (auto child : n.children()) {
+      if (child.type() == pugi::node_pcdata) {
+        std::string_view text = child.value();
+        if (text.find_first_not_of(" \t\r\n") != std::string_view::npos) fail(child.offset_debug(), "unexpected text");
+        continue;
+      }
+      if (child.type() != pugi::node_element) continue;
+      if (std::string_view(child.name()) == "panel") fail(child.offset_debug(), "a <panel> must be a direct child of <interface>");
+      View c = build(child);
+      v.addSubview(c);
+    }
+    return v;
+  }
+
+  std::string_view m_xml;
+  std::string m_file;
+  const InterfaceBindings& m_b;
+  Interface m_out;
+};
+
+}  // namespace
+
+Interface parseInterface(std::string_view xml, const std::string& fileName, const InterfaceBindings& bindings) {
+  return Loader(xml, fileName, bindings).run();
+}
+
+Interface loadInterface(const std::filesystem::path& file, const InterfaceBindings& bindings) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw InterfaceError(file.filename().string(), 0, 0, "cannot read the interface file " + file.string());
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  return parseInterface(buf.str(), file.filename().string(), bindings);
+}
+
+}  // namespace kit

@@ -1,0 +1,61 @@
+#pragma once
+// The interface file: the main screen, every panel and widget with its frame in points on a 320 x 480
+// screen, its look, the outlet it fills, the action it sends, and the picker's data source and delegate.
+// The loader refuses a file that names an unknown element, attribute, outlet or action, or leaves an
+// outlet unfilled, with the file, line and column.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Control.h"
+#include "PickerView.h"
+#include "View.h"
+
+namespace kit {
+
+class InterfaceError : public std::runtime_error {
+ public:
+  InterfaceError(std::string file, int line, int column, const std::string& message);
+  [[nodiscard]] const std::string& file() const { return m_file; }
+  [[nodiscard]] int line() const { return m_line; }
+  [[nodiscard]] int column() const { return m_column; }
+
+ private:
+  std::string m_file;
+  int m_line, m_column;
+};
+
+// What the owner of the file (the controller) offers it.
+struct InterfaceBindings {
+  // Field name → a setter that takes the view, or returns false when the view's kind does not fit the field.
+  std::map<std::string, std::function<bool(const View&)>> outlets;
+  // Operation name ("Start", "Next1:") → the operation.
+  std::map<std::string, Action> actions;
+  PickerViewDataSource* dataSource = nullptr;
+  PickerViewDelegate* delegate = nullptr;
+};
+
+struct Interface {
+  View screen;                          // the main screen's content, laid into the root view
+  std::vector<View> screenViews;        // the main screen's own widgets, back to front
+  std::map<std::string, View> outlets;  // by field name
+  std::map<std::string, View> named;    // by outlet or id
+  struct Wire {
+    std::string action;
+    Control control;
+  };
+  std::vector<Wire> wiring;  // in file order
+
+  // The first control in the file wired to `action`; empty when none is.
+  [[nodiscard]] Control firstSender(const std::string& action) const;
+  [[nodiscard]] View find(const std::string& name) const;
+};
+
+Interface loadInterface(const std::filesystem::path& file, const InterfaceBindings& bindings);
+Interface parseInterface(std::string_view xml, const std::string& fileName, const InterfaceBindings& bindings);
+
+}  // namespace kit

@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Control.h"
+
+namespace kit {
+
+struct SegmentedControlNode : ControlNode {
+  [[nodiscard]] ViewKind kind() const override { return ViewKind::SegmentedControl; }
+  std::vector<std::string> titles;
+  long selected = -1;  // -1: no segment
+};
+
+class SegmentedControl : public ViewOf<SegmentedControlNode, ViewKind::SegmentedControl> {
+ public:
+  using ViewOf::ViewOf;
+  static constexpr long kNoSegment = -1;
+  static SegmentedControl make(Rect frame, std::vector<std::string> titles);
+  [[nodiscard]] long selectedSegmentIndex() const { return m_node ? n()->selected : kNoSegment; }
+  void setSelectedSegmentIndex(long index);  // from code: reports nothing
+  [[nodiscard]] long numberOfSegments() const { return m_node ? static_cast<long>(n()->titles.size()) : 0; }
+  [[nodiscard]] std::vector<std::string> titles() const { return m_node ? n()->titles : std::vector<std::string>{}; }
+  // A user's touch on a segment (or -1): selects it and reports a change.
+  void userSelected(long index);
+};
+
+}  // namespace kit

@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+#include "Control.h"
+
+namespace kit {
+
+struct TextFieldNode : ControlNode {
+  [[nodiscard]] ViewKind kind() const override { return ViewKind::TextField; }
+  std::string text;
+  std::string placeholder;
+  bool editing = false;  // has the keyboard focus
+};
+
+class TextField : public ViewOf<TextFieldNode, ViewKind::TextField> {
+ public:
+  using ViewOf::ViewOf;
+  static TextField make(Rect frame);
+  [[nodiscard]] std::string text() const { return m_node ? n()->text : std::string(); }
+  void setText(std::string text);
+  [[nodiscard]] std::string placeholder() const { return m_node ? n()->placeholder : std::string(); }
+  void setPlaceholder(std::string text);
+  [[nodiscard]] bool isEditing() const { return m_node && n()->editing; }
+  void beginEditing();
+  // Ends editing and sends the field's editing-did-end actions.
+  void endEditing();
+};
+
+}  // namespace kit

@@ -1,0 +1,30 @@
+#pragma once
+// A scheduled timer on the main run loop. The handle may be empty: invalidating an empty timer does nothing.
+// The action (and what it holds, such as the target) is kept until the timer has fired for the last time or is invalidated.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "RunLoop.h"
+
+namespace kit {
+
+enum class Repeats { No, Yes };
+
+class Timer {
+ public:
+  Timer() = default;
+
+  static Timer scheduledTimerWithTimeInterval(double seconds, std::function<void()> action, std::string selector,
+                                              Repeats repeats);
+
+  void invalidate();
+  [[nodiscard]] bool isValid() const { return m_state && m_state->valid; }
+  explicit operator bool() const { return static_cast<bool>(m_state); }
+
+ private:
+  explicit Timer(std::shared_ptr<TimerState> s) : m_state(std::move(s)) {}
+  std::shared_ptr<TimerState> m_state;
+};
+
+}  // namespace kit

@@ -1,0 +1,111 @@
+#pragma once
+// Views: a tree of rectangles in points. A `View` is a handle that shares its node, like the platform's
+// object references: copies refer to the same view, and an empty handle ignores every operation.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Geometry.h"
+
+namespace kit {
+
+enum class ViewKind { View, Label, TextField, Button, Slider, SegmentedControl, ActivityIndicator, PickerView, ImageView, Banner };
+
+enum class TextAlignment { Left, Center, Right };
+
+// How a view looks, as the interface file gives it; only drawing reads it.
+struct Look {
+  std::optional<Color> textColor;
+  std::string fontFamily = "Helvetica";
+  float fontSize = 17;
+  bool bold = false;
+  TextAlignment alignment = TextAlignment::Left;
+  int numberOfLines = 1;  // 0: as many as the text needs
+  float cornerRadius = 0;
+  float borderWidth = 0;
+  std::optional<Color> borderColor;
+  std::string style;  // a named drawing style for the renderer ("keypad", "end-call", …); empty for plain
+};
+
+struct ViewNode : std::enable_shared_from_this<ViewNode> {
+  virtual ~ViewNode() = default;
+  [[nodiscard]] virtual ViewKind kind() const { return ViewKind::View; }
+
+  Rect frame;
+  bool hidden = false;
+  std::optional<Color> backgroundColor;
+  bool userInteractionEnabled = true;
+  std::string name;    // the outlet's field name, or the element's id; empty when it has neither
+  bool isPanel = false;
+  bool isRoot = false;
+  Look look;
+  std::weak_ptr<ViewNode> superview;
+  std::vector<std::shared_ptr<ViewNode>> subviews;  // back to front
+};
+
+class View {
+ public:
+  View() = default;
+  explicit View(std::shared_ptr<ViewNode> node) : m_node(std::move(node)) {}
+  static View make(Rect frame);
+
+  explicit operator bool() const { return static_cast<bool>(m_node); }
+  bool operator==(const View& other) const { return m_node == other.m_node; }
+
+  // Puts `child` on top of this view's subviews, or moves it there if it is one already
+  // (taking it from another superview first).
+  void addSubview(const View& child);
+  void removeFromSuperview();
+  [[nodiscard]] std::vector<View> subviews() const;
+  [[nodiscard]] View superview() const;
+
+  void setHidden(bool hidden);
+  [[nodiscard]] bool isHidden() const { return m_node && m_node->hidden; }
+  void setFrame(Rect frame);
+  [[nodiscard]] Rect frame() const { return m_node ? m_node->frame : Rect{}; }
+  void setBackgroundColor(std::optional<Color> color);
+  [[nodiscard]] std::optional<Color> backgroundColor() const {
+    return m_node ? m_node->backgroundColor : std::nullopt;
+  }
+  [[nodiscard]] const std::string& name() const;
+  [[nodiscard]] ViewKind kind() const { return m_node ? m_node->kind() : ViewKind::View; }
+
+  // The frame of this view in the coordinates of the topmost view above it.
+  [[nodiscard]] Rect frameInRoot() const;
+  // The deepest visible view that takes touches at `p` (in this view's own coordinates), front first.
+  [[nodiscard]] View hitTest(Point p) const;
+  [[nodiscard]] bool isDescendantOf(const View& ancestor) const;
+  // Visible: neither it nor any view above it is hidden.
+  [[nodiscard]] bool isVisible() const;
+
+  // A typed handle to the same view, or an empty one when it is of another kind.
+  template <class T>
+  [[nodiscard]] T as() const {
+    if (!m_node || m_node->kind() != T::kKind) return T{};
+    return T(std::static_pointer_cast<typename T::Node>(m_node));
+  }
+
+  [[nodiscard]] const std::shared_ptr<ViewNode>& node() const { return m_node; }
+
+ protected:
+  std::shared_ptr<ViewNode> m_node;
+};
+
+// Typed handles share one pattern: a node type and a checked accessor.
+template <class NodeT, ViewKind K>
+class ViewOf : public View {
+ public:
+  using Node = NodeT;
+  static constexpr ViewKind kKind = K;
+  ViewOf() = default;
+  explicit ViewOf(std::shared_ptr<NodeT> node) : View(std::move(node)) {}
+
+ protected:
+  [[nodiscard]] NodeT* n() const { return static_cast<NodeT*>(m_node.get()); }
+};
+
+// Tells the host that something on screen changed.
+void setNeedsDisplay();
+
+}  // namespace kit

@@ -1,0 +1,69 @@
+// The launch counter "Mossvarentil" and the welcome flag "Mossvarentil2", the launch prompts, and the one
+// operation that answers every alert of the app.
+#include "app/ViewController.h"
+#include "pellimore/Settings.h"
+#include "platform/Log.h"
+#include "platform/URLOpener.h"
+#include "platform/UserDefaults.h"
+
+namespace {
+
+constexpr const char* kLaunchCounter = "Mossvarentil";
+constexpr const char* kWelcomeFlag = "Mossvarentil2";
+
+enum Tag : long { kRatingPrompt = 1, kWelcome = 2, kAutoLockNote = 3, kReminder = 4 };
+
+void store(long value, const char* key) {
+  kit::UserDefaults& defaults = kit::UserDefaults::standardUserDefaults();
+  defaults.setInteger(value, key);
+  defaults.synchronize();
+}
+
+}  // namespace
+
+void ViewController::showLaunchPrompts() {
+  kit::UserDefaults& defaults = kit::UserDefaults::standardUserDefaults();
+  long counter = defaults.integerForKey(kLaunchCounter);
+  if (defaults.integerForKey(kWelcomeFlag) != 1) {
+    kit::NSLog("Done With else");
+    store(1, kWelcomeFlag);
+    auto welcome = kit::AlertView::initWithTitle(
+        "Welcome !!!", "this app will fake a incoming call\n it not complicated to use this app\n\n Enjoy :)", this, "OK");
+    welcome.setTag(kWelcome);
+    welcome.show();
+  }
+  if (counter == 4) {
+    auto rating = kit::AlertView::initWithTitle("Do you like Pellimore ?", "if you like this app rate it !", this, "later");
+    rating.addButtonWithTitle("Rate now");
+    rating.setTag(kRatingPrompt);
+    rating.show();
+  } else if (counter == 3) {
+    store(4, kLaunchCounter);
+  } else if (counter == 2) {
+    store(3, kLaunchCounter);
+  }
+}
+
+void ViewController::alertView_clickedButtonAtIndex(kit::AlertView& alertView, long buttonIndex) {
+  if (alertView.tag() == kRatingPrompt && buttonIndex == 0) {
+    store(3, kLaunchCounter);
+  } else if (alertView.tag() == kRatingPrompt && buttonIndex == 1) {
+    kit::NSLog("Was rated");
+    kit::Application::sharedApplication().openURL(kit::URL::URLWithString(settings::kStoreURL));
+    store(5, kLaunchCounter);
+    kit::AlertView::initWithTitle("thaks", "Thank you for rating :)", nullptr, "OK").show();
+  } else if (alertView.tag() == kWelcome && buttonIndex == 0) {
+    auto note = kit::AlertView::initWithTitle(
+        "Note !!",
+        "Make you sure iPhone is not automatic lock screen device !!\n\n Once the device will lock the screen the app will not run !!!",
+        this, "i will change it");
+    note.setTag(kAutoLockNote);
+    note.show();
+    store(2, kLaunchCounter);
+  } else if (alertView.tag() == kAutoLockNote && buttonIndex == 1) {
+    // The note has a single button, so nothing reaches this; kept for a note that offers the second app.
+    kit::Application::sharedApplication().openURL(kit::URL::URLWithString(settings::kSecondAppURL));
+  } else if (alertView.tag() == kReminder && buttonIndex == 0) {
+    audioPlayer.stop();
+  }
+}

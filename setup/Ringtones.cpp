@@ -1,0 +1,63 @@
+// The ringtone catalogue: eight names, each with the file it plays. The choice lives in the ringtone label.
+#include <array>
+#include <string_view>
+
+#include "app/ViewController.h"
+#include "platform/Bundle.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+
+namespace {
+
+struct Ringtone {
+  std::string_view name;
+  std::string_view pathFormat;
+};
+
+constexpr std::array<Ringtone, 8> kCatalogue{{
+    {"Marimba", "%@/ring.m4r"},
+    {"Alarm", "%@/Alarm.m4r"},
+    {"Ascending", "%@/Ascending.m4r"},
+    {"Old Phone", "%@/Old Phone.m4r"},
+    {"Sci-Fi", "%@/Sci-Fi.m4r"},
+    {"Sonar", "%@/Sonar.m4r"},
+    {"Time Passing", "%@/Time Passing.m4r"},
+    {"Xylophone", "%@/Xylophone.m4r"},
+}};
+
+}  // namespace
+
+void ViewController::setUpRingtoneLabel() { ui.picker.setText("Marimba"); }
+
+void ViewController::sound() {
+  const std::string chosen = ui.picker.text();
+  for (const auto& tone : kCatalogue) {
+    if (tone.name != chosen) continue;
+    std::string path = kit::stringWithFormat(tone.pathFormat, {kit::Bundle::mainBundle().resourcePath()});
+    // The new player replaces the old one, whose sound ends with it; a file that can't be opened leaves none.
+    audioPlayer = kit::AudioPlayer::initWithContentsOfURL(kit::URL::fileURLWithPath(path));
+    audioPlayer.setNumberOfLoops(-1);
+    audioPlayer.play();
+    return;
+  }
+}
+
+void ViewController::Preview(Control*) {
+  kit::NSLog("started preview");
+  if (kit::intValue(pr) == 1) {
+    audioPlayer.stop();
+    pr = "0";
+  } else {
+    sound();
+    pr = "1";
+  }
+}
+
+void ViewController::ONE(Control*) { ui.picker.setText("Marimba"), pr = "0"; }
+void ViewController::TWO(Control*) { ui.picker.setText("Alarm"), pr = "0"; }
+void ViewController::THREE(Control*) { ui.picker.setText("Ascending"), pr = "0"; }
+void ViewController::FOUR(Control*) { ui.picker.setText("Old Phone"), pr = "0"; }
+void ViewController::FIVE(Control*) { ui.picker.setText("Sci-Fi"), pr = "0"; }
+void ViewController::SIX(Control*) { ui.picker.setText("Sonar"), pr = "0"; }
+void ViewController::SEVEN(Control*) { ui.picker.setText("Time Passing"), pr = "0"; }
+void ViewController::EIGHT(Control*) { ui.picker.setText("Xylophone"), pr = "0"; }

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "platform/Interface.h"
+#include "platform/Label.h"
+#include "platform/Platform.h"
+
+namespace {
+
+struct InterfaceFixture : ::testing::Test {
+  kit::VirtualClock clock;
+  kit::Observer observer;
+  kit::SilentAudioOutput audio;
+  kit::RecordingURLOpener urls;
+  kit::Platform platform{kit::PlatformConfig{}, clock, observer, audio, urls};
+  kit::Label title;
+  kit::View panel;
+  int started = 0;
+
+  kit::InterfaceBindings bindings() {
+    kit::InterfaceBindings b;
+    b.outlets["title"] = [this](const kit::View& v) { title = v.as<kit::Label>(); return static_cast<bool>(title); };
+    b.outlets["Menu"] = [this](const kit::View& v) { panel = v; return true; };
+    b.actions["Start"] = [this](kit::Control*) { ++started; };
+    return b;
+  }
+};
+
+constexpr const char* kGood = R"(<interface>
+  <screen background="#000000">
+    <button id="go" frame="0 0 100 40" action="Start"/>
+  </screen>
+  <panel outlet="Menu">
+    <label outlet="title" frame="1 2 3 4" text="Hi" font-size="20" align="center"/>
+  </panel>
+</interface>)";
+
+TEST_F(InterfaceFixture, FillsOutletsAndWiresActions) {
+  auto ui = kit::parseInterface(kGood, "ViewController.xml", bindings());
+  EXPECT_EQ(title.text(), "Hi");
+  EXPECT_EQ(title.frame(), kit::makeRect(1, 2, 3, 4));
+  EXPECT_TRUE(panel.node()->isPanel);
+  EXPECT_EQ(title.superview(), panel);
+  auto go = ui.firstSender("Start");
+  ASSERT_TRUE(go);
+  go.sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(ui.find("go"), go);
+  EXPECT_FALSE(ui.firstSender("Nothing"));
+}
+
+struct BadCase {
+  const char* name;
+  const char* xml;
+  const char* where;    // "LINE:COL"
+  const char* message;  // a part of the message
+};
+
+TEST_F(InterfaceFixture, RefusesBadFilesWithLineAndColumn) {
+  const BadCase cases[] = {
+      {"malformed", "<interface>\n  <screen>\n</interface>", "3:3", "malformed XML"},
+      {"unknown element", "<interface>\n  <screen/>\n  <widget/>\n</interface>", "3:3", "unknown element <widget>"},
+      {"unknown attribute", "<interface>\n  <screen>\n    <label colour=\"red\"/>\n  </screen>\n</interface>", "3:5",
+       "unknown attribute 'colour'"},
+      {"unknown outlet", "<interface><screen><label outlet=\"nope\"/></screen></interface>", "1:20", "unknown outlet 'nope'"},
+      {"unknown action", "<interface><screen><button action=\"Fly\"/></screen></interface>", "1:20", "unknown action 'Fly'"},
+      {"outlet of the wrong kind", "<interface><screen><button outlet=\"title\"/></screen><panel outlet=\"Menu\"/></interface>",
+       "1:20", "cannot hold a <button>"},
+      {"unfilled outlet", "<interface>\n<screen/>\n<panel outlet=\"Menu\"/>\n</interface>", "1:1", "outlet 'title' is not filled"},
+      {"bad frame", "<interface><screen><label outlet=\"title\" frame=\"1 2 x 4\"/></screen></interface>", "1:20", "needs a number"},
+      {"trailing content", "<interface><screen/></interface>\n<interface/>", "2:1", "after </interface>"},
+      {"no screen", "<interface>\n</interface>", "1:1", "no <screen>"},
+      {"empty file", "", "1:1", "malformed XML"},
+  };
+  for (const auto& c : cases) {
+    try {
+      kit::parseInterface(c.xml, "ViewController.xml", bindings());
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const kit::InterfaceError& e) {
+      std::string what = e.what();
+      EXPECT_EQ(what.rfind(std::string("ViewController.xml:") + c.where + ": ", 0), 0u) << c.name << ": " << what;
+      EXPECT_NE(what.find(c.message), std::string::npos) << c.name << ": " << what;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "platform/AlertView.h"
+#include "platform/AudioPlayer.h"
+#include "platform/Button.h"
+#include "platform/Label.h"
+#include "platform/Platform.h"
+#include "platform/SegmentedControl.h"
+#include "platform/Slider.h"
+#include "platform/Timer.h"
+
+namespace {
+
+struct Recorder : kit::Observer {
+  std::vector<std::string> panels;
+  std::vector<std::string> answers;
+  void panelShown(const std::string& n) override { panels.push_back(n); }
+  void alertAnswered(const kit::AlertView& a, long i) override { answers.push_back(a.title() + ":" + std::to_string(i)); }
+};
+
+struct Toolkit : ::testing::Test {
+  kit::VirtualClock clock;
+  Recorder observer;
+  kit::SilentAudioOutput audio;
+  kit::RecordingURLOpener urls;
+  kit::Platform platform{kit::PlatformConfig{}, clock, observer, audio, urls};
+};
+
+TEST_F(Toolkit, EmptyHandlesIgnoreEverything) {
+  kit::Label label;
+  label.setText("x");
+  EXPECT_EQ(label.text(), "");
+  kit::View view;
+  view.addSubview(kit::View::make({}));
+  view.setHidden(true);
+  EXPECT_FALSE(view.isHidden());
+  EXPECT_TRUE(view.subviews().empty());
+  kit::Slider slider;
+  slider.setValue(3);
+  EXPECT_EQ(slider.value(), 0.0f);
+  kit::SegmentedControl seg;
+  EXPECT_EQ(seg.selectedSegmentIndex(), -1);
+  kit::AudioPlayer player;
+  player.stop();
+  player.play();
+  EXPECT_FALSE(player.isPlaying());
+  kit::AlertView alert;
+  alert.show();
+  EXPECT_TRUE(platform.alerts().empty());
+}
+
+TEST_F(Toolkit, AddSubviewPutsOnTopOrMovesThere) {
+  auto root = kit::View::make(kit::makeRect(0, 0, 320, 480));
+  root.node()->isRoot = true;
+  auto a = kit::View::make({}), b = kit::View::make({}), c = kit::View::make({});
+  a.node()->isPanel = b.node()->isPanel = true;
+  a.node()->name = "a";
+  b.node()->name = "b";
+  root.addSubview(c);
+  root.addSubview(a);
+  root.addSubview(b);
+  root.addSubview(a);  // shown again: moves to the front, nothing else changes
+  auto subs = root.subviews();
+  ASSERT_EQ(subs.size(), 3u);
+  EXPECT_EQ(subs[0], c);
+  EXPECT_EQ(subs[1], b);
+  EXPECT_EQ(subs[2], a);
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "a"}), observer.panels);
+  // Moving a view to another parent takes it from the first.
+  auto other = kit::View::make({});
+  other.addSubview(a);
+  EXPECT_EQ(root.subviews().size(), 2u);
+  EXPECT_EQ(a.superview(), other);
+}
+
+TEST_F(Toolkit, HitTestFindsTheFrontmostVisibleView) {
+  auto root = kit::View::make(kit::makeRect(0, 0, 320, 480));
+  auto back = kit::Button::make(kit::makeRect(0, 0, 100, 100));
+  auto front = kit::View::make(kit::makeRect(50, 50, 100, 100));
+  root.addSubview(back);
+  root.addSubview(front);
+  EXPECT_EQ(root.hitTest({10, 10}), back);
+  EXPECT_EQ(root.hitTest({60, 60}), front);
+  front.setHidden(true);
+  EXPECT_EQ(root.hitTest({60, 60}), back);
+  front.setHidden(false);
+  front.node()->userInteractionEnabled = false;
+  EXPECT_EQ(root.hitTest({60, 60}), back);
+}
+
+TEST_F(Toolkit, SliderClampsAndReportsOnlyUserChanges) {
+  auto s = kit::Slider::make({});
+  s.setMinimumValue(0);
+  s.setMaximumValue(100);
+  int reports = 0;
+  kit::Control::from(s).addTarget(kit::ControlEvent::ValueChanged, "slider:", [&](kit::Control*) { ++reports; });
+  s.setValue(150);
+  EXPECT_EQ(s.value(), 100.0f);
+  s.setValue(-3);
+  EXPECT_EQ(s.value(), 0.0f);
+  EXPECT_EQ(reports, 0) << "a value set by code reports nothing";
+  s.setContinuous(false);
+  s.userMoved(40);
+  EXPECT_EQ(reports, 0) << "with continuous off a drag reports only on release";
+  s.userReleased(99.99f);
+  EXPECT_EQ(reports, 1);
+  EXPECT_FLOAT_EQ(s.value(), 99.99f);
+}
+
+TEST_F(Toolkit, AlertsComeOneAtATimeInOrderWithIndices) {
+  struct Delegate : kit::AlertViewDelegate {
+    std::vector<std::pair<long, long>> calls;
+    void alertView_clickedButtonAtIndex(kit::AlertView& a, long i) override { calls.emplace_back(a.tag(), i); }
+  } delegate;
+  auto first = kit::AlertView::initWithTitle("first", "", &delegate, "later");
+  EXPECT_EQ(first.addButtonWithTitle("Rate now"), 1);
+  first.setTag(1);
+  auto second = kit::AlertView::initWithTitle("second", "", nullptr, "OK");
+  first.show();
+  second.show();
+  first.show();  // already up: not queued twice
+  ASSERT_EQ(platform.alerts().alerts().size(), 2u);
+  EXPECT_EQ(platform.alerts().front().title(), "first");
+  EXPECT_FALSE(platform.alerts().answer(2)) << "no such button";
+  EXPECT_TRUE(platform.alerts().answer(1));
+  EXPECT_EQ(platform.alerts().front().title(), "second");
+  EXPECT_TRUE(platform.alerts().answer(0));
+  EXPECT_TRUE(platform.alerts().empty());
+  EXPECT_FALSE(platform.alerts().answer(0));
+  ASSERT_EQ(delegate.calls.size(), 1u) << "an alert without delegate reaches nobody";
+  EXPECT_EQ(delegate.calls[0], std::make_pair(1L, 1L));
+  EXPECT_EQ((std::vector<std::string>{"first:1", "second:0"}), observer.answers);
+}
+
+TEST_F(Toolkit, AnAlertDelegateMayShowTheNextAlertFromItsCallback) {
+  struct Chain : kit::AlertViewDelegate {
+    void alertView_clickedButtonAtIndex(kit::AlertView&, long) override {
+      kit::AlertView::initWithTitle("next", "", nullptr, "OK").show();
+    }
+  } chain;
+  kit::AlertView::initWithTitle("one", "", &chain, "OK").show();
+  kit::AlertView::initWithTitle("two", "", nullptr, "OK").show();
+  platform.alerts().answer(0);
+  ASSERT_EQ(platform.alerts().alerts().size(), 2u);
+  EXPECT_EQ(platform.alerts().alerts()[0].title(), "two");
+  EXPECT_EQ(platform.alerts().alerts()[1].title(), "next");
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Runs every script in tests/scenarios/ in the headless host and checks the trace against the
+// expectations written in the script itself:
+//   #@ contacts PATH | #@ photos DIR | #@ exit N   set-up (paths relative to the repository)
+//   #> {json}   a later trace line holds these fields (objects match by subset, in trace order)
+//   #! {json}   no trace line holds them between the previous #> match and the next one
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/headless/HeadlessHost.h"
+
+namespace fs = std::filesystem;
+using headless::Json;
+
+namespace {
+
+bool matches(const Json& expected, const Json& actual) {
+  if (expected.is_object()) {
+    if (!actual.is_object()) return false;
+    for (auto& [k, v] : expected.items())
+      if (!actual.contains(k) || !matches(v, actual[k])) return false;
+    return true;
+  }
+  if (expected.is_array()) {
+    if (!actual.is_array() || actual.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      if (!matches(expected[i], actual[i])) return false;
+    return true;
+  }
+  if (expected.is_number() && actual.is_number())
+    return std::fabs(expected.get<double>() - actual.get<double>()) < 1e-9;
+  return expected == actual;
+}
+
+struct Expectation {
+  int line;
+  bool negative;
+  Json pattern;
+};
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<fs::path> scripts() {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(fs::path(PELLIMORE_SOURCE_DIR) / "tests" / "scenarios"))
+    if (e.path().extension() == ".script") out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class Scenario : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(Scenario, TraceMeetsItsExpectations) {
+  const fs::path script = GetParam();
+  const std::string text = readFile(script);
+  const fs::path repo = PELLIMORE_SOURCE_DIR;
+  fs::path work = fs::temp_directory_path() / ("pellimore-scenario-" + script.stem().string() + "-" + std::to_string(::getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work);
+
+  kit::PlatformConfig paths;
+  paths.resources = PELLIMORE_RESOURCE_DIR;
+  paths.defaults = work / "defaults.sqlite3";
+  paths.contacts = work / "no-contacts.vcf";
+  paths.photos = work / "no-photos";
+  int expectedExit = 0;
+  std::vector<Expectation> expectations;
+  std::istringstream lines(text);
+  std::string line;
+  for (int n = 1; std::getline(lines, line); ++n) {
+    if (line.rfind("#@ ", 0) == 0) {
+      std::istringstream words(line.substr(3));
+      std::string key, value;
+      words >> key >> value;
+      if (key == "contacts") paths.contacts = repo / value;
+      else if (key == "photos") paths.photos = repo / value;
+      else if (key == "exit") expectedExit = std::stoi(value);
+      else FAIL() << script.filename() << ":" << n << ": unknown set-up '" << key << "'";
+    } else if (line.rfind("#> ", 0) == 0 || line.rfind("#! ", 0) == 0) {
+      try {
+        expectations.push_back({n, line[1] == '!', Json::parse(line.substr(3))});
+      } catch (const Json::parse_error& e) {
+        FAIL() << script.filename() << ":" << n << ": bad expectation: " << e.what();
+      }
+    }
+  }
+
+  std::ostringstream trace, errors;
+  int exit = 0;
+  {
+    headless::HeadlessHost host(paths, trace, errors);
+    exit = host.run(text, script.filename().string());
+  }
+  std::vector<Json> events;
+  std::istringstream traceLines(trace.str());
+  while (std::getline(traceLines, line)) events.push_back(Json::parse(line));
+
+  EXPECT_EQ(exit, expectedExit) << errors.str();
+  std::size_t at = 0;  // the next trace line to look at
+  std::vector<const Expectation*> forbidden;
+  for (const auto& e : expectations) {
+    if (e.negative) {
+      forbidden.push_back(&e);
+      continue;
+    }
+    std::size_t found = at;
+    while (found < events.size() && !matches(e.pattern, events[found])) ++found;
+    for (const auto* f : forbidden)
+      for (std::size_t i = at; i < std::min(found, events.size()); ++i)
+        EXPECT_FALSE(matches(f->pattern, events[i]))
+            << script.filename().string() << ":" << f->line << ": unwanted " << events[i].dump();
+    forbidden.clear();
+    if (found == events.size()) {
+      ADD_FAILURE() << script.filename().string() << ":" << e.line << ": no trace line after line " << at << " matches "
+                    << e.pattern.dump() << "\n--- trace ---\n" << trace.str() << errors.str();
+      return;
+    }
+    at = found + 1;
+  }
+  for (const auto* f : forbidden)
+    for (std::size_t i = at; i < events.size(); ++i)
+      EXPECT_FALSE(matches(f->pattern, events[i])) << script.filename().string() << ":" << f->line << ": unwanted " << events[i].dump();
+  fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Scenario, ::testing::ValuesIn(scripts()),
+                         [](const ::testing::TestParamInfo<fs::path>& info) {
+                           std::string name = info.param.stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace
