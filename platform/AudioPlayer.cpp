@@ -1,0 +1,146 @@
+#include "AudioPlayer.h"
+
+#include <filesystem>
+#include <iostream>
+#include <limits>
+
+#include "AudioModule.h"
+#include "Platform.h"
+
+namespace kit {
+namespace {
+
+// The output's format: every sound is decoded to it, whatever the file holds.
+constexpr int kOutputRate = 44100;
+constexpr int kOutputChannels = 2;
+
+// `plays` times the file's length, rounded to the nanosecond; a count too large for that is for ever.
+Nanos playingTime(const SoundInfo& info, long plays) {
+  using Rep = Nanos::rep;
+  constexpr Rep kForever = std::numeric_limits<Rep>::max() / 2;
+  const Rep rate = info.sampleRate;
+  if (info.frames > 0 && plays > kForever / 1'000'000'000 / info.frames) return Nanos{kForever};
+  const Rep frames = info.frames * plays;
+  const Rep seconds = frames / rate;
+  if (seconds > kForever / 1'000'000'000) return Nanos{kForever};
+  return Nanos{seconds * 1'000'000'000 + ((frames % rate) * 1'000'000'000 + rate / 2) / rate};
+}
+
+}  // namespace
+
+struct PlayerState {
+  std::filesystem::path file;
+  std::string fileName;
+  SoundInfo info;
+  AudioModule* module = nullptr;
+  long loops = 0;
+  bool playing = false;
+  std::shared_ptr<TimerState> endTimer;
+  std::shared_ptr<const Pcm> pcm;             // decoded on the first play, when the output wants sound
+  std::shared_ptr<const PlayingSound> sound;  // what the output has been given
+
+  PlayerState() = default;
+  PlayerState(const PlayerState&) = delete;
+  PlayerState& operator=(const PlayerState&) = delete;
+
+  // Takes the sound off the run loop and the output.
+  void halt(Platform& platform) {
+    if (endTimer) platform.runLoop().invalidate(endTimer);
+    endTimer.reset();
+    if (sound) platform.audio().stop(sound.get());
+    sound.reset();
+    playing = false;
+  }
+
+  // A player let go of while it plays falls silent with it. The platform may be gone already
+  // (a player outliving the launch), and then there is nobody to tell.
+  ~PlayerState() {
+    if (!playing || !Platform::exists()) return;
+    Platform& platform = Platform::current();
+    halt(platform);
+    platform.observer().soundSilenced(fileName);
+  }
+};
+
+AudioPlayer AudioPlayer::initWithContentsOfURL(const URL& url) {
+  Platform& platform = Platform::current();
+  const std::filesystem::path file = url.path();
+  std::string name = file.filename().string();
+  AudioModule* module = url.isFile ? AudioModule::shared() : nullptr;
+  std::string error = url.isFile ? "" : "not a file URL";
+  std::optional<SoundInfo> info;
+  if (module) info = module->probe(file, error);
+  if (!info) {
+    // No player, as the platform gives none for a file it cannot open; the reason goes to the console only.
+    if (!error.empty()) std::cerr << "cannot play " << file.string() << ": " << error << '\n';
+    platform.observer().soundUnavailable(name);
+    return AudioPlayer();
+  }
+  auto state = std::make_shared<PlayerState>();
+  state->file = file;
+  state->fileName = std::move(name);
+  state->info = *info;
+  state->module = module;
+  return AudioPlayer(std::move(state));
+}
+
+void AudioPlayer::setNumberOfLoops(long loops) {
+  if (m_state) m_state->loops = loops;
+}
+
+long AudioPlayer::numberOfLoops() const { return m_state ? m_state->loops : 0; }
+
+void AudioPlayer::play() {
+  if (!m_state) return;
+  Platform& platform = Platform::current();
+  PlayerState& s = *m_state;
+  if (s.playing) s.halt(platform);  // starts again from the beginning
+  s.playing = true;
+  const long plays = s.loops < 0 ? 0 : s.loops + 1;  // 0: without end
+  platform.observer().soundStarted(s.fileName, s.loops);
+
+  if (plays > 0) {
+    // The action holds the player weakly: a player let go of is not kept alive by its own end.
+    std::weak_ptr<PlayerState> weak = m_state;
+    s.endTimer = platform.runLoop().schedule(
+        playingTime(s.info, plays), false,
+        [weak] {
+          auto state = weak.lock();
+          if (!state || !state->playing) return;
+          state->playing = false;
+          state->endTimer.reset();
+          state->sound.reset();  // the output stops by itself after the last play
+          if (Platform::exists()) Platform::current().observer().soundEnded(state->fileName);
+        },
+        "sound-end", /*internal=*/true);
+  }
+
+  // Only an output that makes sound gets any: headless, nothing is decoded.
+  AudioOutput& output = platform.audio();
+  if (!output.wantsPcm()) return;
+  if (!s.pcm) {
+    std::string error;
+    s.pcm = s.module->decode(s.file, kOutputRate, kOutputChannels, error);
+    if (!s.pcm) {
+      std::cerr << "cannot play " << s.file.string() << ": " << error << '\n';
+      return;  // the player keeps its time all the same
+    }
+  }
+  s.sound = std::make_shared<const PlayingSound>(PlayingSound{s.pcm, plays});
+  output.play(s.sound);
+}
+
+void AudioPlayer::stop() {
+  if (!m_state) return;
+  Platform& platform = Platform::current();
+  if (m_state->playing) m_state->halt(platform);
+  platform.observer().soundStopped(m_state->fileName);
+}
+
+bool AudioPlayer::isPlaying() const { return m_state && m_state->playing; }
+
+double AudioPlayer::duration() const { return m_state ? m_state->info.seconds : 0.0; }
+
+std::string AudioPlayer::fileName() const { return m_state ? m_state->fileName : std::string(); }
+
+}  // namespace kit
