@@ -116,6 +116,8 @@ class Loader {
   [[noreturn]] void fail(std::ptrdiff_t offset, const std::string& message) const {
     int line = 1, column = 1;
     std::size_t end = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)), m_xml.size());
+    // An element's offset is that of its name: point at its '<'.
+    if (end > 0 && m_xml[end - 1] == '<') --end;
     for (std::size_t i = 0; i < end; ++i) {
       if (m_xml[i] == '\n') {
         ++line;

@@ -1,6 +1,7 @@
 // Runs every script in tests/scenarios/ in the headless host and checks the trace against the
 // expectations written in the script itself:
-//   #@ contacts PATH | #@ photos DIR | #@ exit N   set-up (paths relative to the repository)
+//   #@ contacts PATH | #@ photos DIR | #@ exit N | #@ defaults KEY=INTEGER
+//                                       set-up (paths relative to the repository; stored values before the run)
 //   #> {json}   a later trace line holds these fields (objects match by subset, in trace order)
 //   #! {json}   no trace line holds them between the previous #> match and the next one
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "host/headless/HeadlessHost.h"
+#include "platform/UserDefaults.h"
 
 namespace fs = std::filesystem;
 using headless::Json;
@@ -73,6 +75,7 @@ TEST_P(Scenario, TraceMeetsItsExpectations) {
   paths.photos = work / "no-photos";
   int expectedExit = 0;
   std::vector<Expectation> expectations;
+  std::vector<std::pair<std::string, long>> stored;
   std::istringstream lines(text);
   std::string line;
   for (int n = 1; std::getline(lines, line); ++n) {
@@ -83,6 +86,8 @@ TEST_P(Scenario, TraceMeetsItsExpectations) {
       if (key == "contacts") paths.contacts = repo / value;
       else if (key == "photos") paths.photos = repo / value;
       else if (key == "exit") expectedExit = std::stoi(value);
+      else if (key == "defaults" && value.find('=') != std::string::npos)
+        stored.emplace_back(value.substr(0, value.find('=')), std::stol(value.substr(value.find('=') + 1)));
       else FAIL() << script.filename() << ":" << n << ": unknown set-up '" << key << "'";
     } else if (line.rfind("#> ", 0) == 0 || line.rfind("#! ", 0) == 0) {
       try {
@@ -93,6 +98,11 @@ TEST_P(Scenario, TraceMeetsItsExpectations) {
     }
   }
 
+  if (!stored.empty()) {
+    kit::UserDefaults store(paths.defaults);
+    for (const auto& [key, value] : stored) store.setInteger(value, key);
+    ASSERT_TRUE(store.synchronize());
+  }
   std::ostringstream trace, errors;
   int exit = 0;
   {
