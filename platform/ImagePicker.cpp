@@ -1,0 +1,44 @@
+#include "ImagePicker.h"
+
+#include "ImageCodec.h"
+#include "Log.h"
+#include "PhotoAlbum.h"
+#include "Platform.h"
+
+namespace kit {
+
+void ImagePickerController::setSourceType(ImagePickerSourceType type) {
+  m_source = type;
+  m_photos.clear();
+  if (type == ImagePickerSourceType::Camera) return;  // no camera here: nothing to offer
+  // Only what can be shown is offered; reading the headers keeps this quick for a large album.
+  for (auto& file : listAlbumPhotos(Platform::current().config().photos))
+    if (codec::probeFile(file, nullptr)) m_photos.push_back(std::move(file));
+}
+
+bool ImagePickerController::pick(const std::filesystem::path& file) {
+  std::filesystem::path chosen = file;
+  if (!file.has_parent_path()) {
+    // A bare name is one of the album's photos.
+    chosen = Platform::current().config().photos / file;
+    for (const auto& photo : m_photos)
+      if (photo.filename() == file) chosen = photo;
+  }
+  std::string error;
+  const Image image = Image::fromFile(chosen, &error);
+  if (!image) {
+    NSLog("could not read the photo " + file.string() + ": " + error);
+    return false;
+  }
+  // The delegate usually dismisses us from inside the callback: stay alive until it returns.
+  const auto keepAlive = weak_from_this().lock();
+  if (m_delegate) m_delegate->imagePickerController_didFinishPickingImage_editingInfo(*this, image, EditingInfo{});
+  return true;
+}
+
+void ImagePickerController::cancel() {
+  const auto keepAlive = weak_from_this().lock();
+  if (ViewControllerBase* parent = parentViewController()) parent->dismissModalViewControllerAnimated(true);
+}
+
+}  // namespace kit

@@ -1,0 +1,29 @@
+#include "PeoplePicker.h"
+
+#include "Log.h"
+#include "Platform.h"
+
+namespace kit {
+
+PeoplePickerNavigationController::PeoplePickerNavigationController() {
+  AddressBookContents book = loadAddressBook(Platform::current().config().contacts);
+  m_people = std::move(book.people);
+  m_skipped = book.skippedCards;
+  if (m_skipped > 0) NSLog(std::to_string(m_skipped) + " contact cards could not be read");
+}
+
+bool PeoplePickerNavigationController::selectPerson(std::size_t index) {
+  if (index >= m_people.size()) return false;
+  // The delegate usually dismisses us from inside the callback: stay alive until it returns.
+  const auto keepAlive = weak_from_this().lock();
+  const Person person = m_people[index];
+  if (m_delegate) m_delegate->peoplePickerNavigationController_shouldContinueAfterSelectingPerson(*this, person);
+  return true;
+}
+
+void PeoplePickerNavigationController::cancel() {
+  const auto keepAlive = weak_from_this().lock();
+  if (ViewControllerBase* parent = parentViewController()) parent->dismissModalViewControllerAnimated(true);
+}
+
+}  // namespace kit

@@ -1,0 +1,37 @@
+#pragma once
+// The C interface of the contacts module (pellimore_contacts), shared by the module and the toolkit that
+// opens it with dlopen. The module reads one vCard at a time with libebook-contacts; splitting a file
+// into cards is the caller's job. Strings are UTF-8 and belong to the module: they are valid only during
+// the call to the sink.
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define PELLIMORE_CONTACTS_ABI_VERSION 1
+
+typedef struct pellimore_contact_card {
+  const char* given_name;    /* the structured name's given name; NULL when absent or empty */
+  const char* family_name;   /* the structured name's family name; NULL when absent or empty */
+  const char* full_name;     /* FN; NULL when absent or empty */
+  const char* const* phones; /* telephone numbers, in the card's order ("tel:" URIs made plain) */
+  size_t phone_count;
+} pellimore_contact_card;
+
+typedef void (*pellimore_contact_sink)(void* context, const pellimore_contact_card* card);
+
+/* Returns PELLIMORE_CONTACTS_ABI_VERSION; the caller refuses a module that answers otherwise. */
+typedef unsigned (*pellimore_contacts_abi_version_fn)(void);
+
+/* Reads the one card in `vcard` (`length` bytes, from BEGIN:VCARD to END:VCARD). When it yields a name or
+   a number, calls `sink` once and returns 1; otherwise returns 0 and does not call it. */
+typedef int (*pellimore_contacts_read_card_fn)(const char* vcard, size_t length, pellimore_contact_sink sink,
+                                               void* context);
+
+#define PELLIMORE_CONTACTS_ABI_VERSION_SYMBOL "pellimore_contacts_abi_version"
+#define PELLIMORE_CONTACTS_READ_CARD_SYMBOL "pellimore_contacts_read_card"
+
+#ifdef __cplusplus
+}
+#endif

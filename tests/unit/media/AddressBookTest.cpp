@@ -1,0 +1,222 @@
+// Reading vCard files of every version through the contacts module, and listing people as an address book does.
+#include "platform/AddressBook.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "MediaTestSupport.h"
+
+namespace {
+
+using namespace mediatest;
+
+struct Expected {
+  std::optional<std::string> first, last;
+  std::string display;
+  std::vector<std::string> phones;
+};
+
+void expectPeople(const kit::AddressBookContents& book, const std::vector<Expected>& expected, const std::string& what) {
+  ASSERT_EQ(book.people.size(), expected.size()) << what;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const kit::Person& p = book.people[i];
+    EXPECT_EQ(p.firstName, expected[i].first) << what << " #" << i;
+    EXPECT_EQ(p.lastName, expected[i].last) << what << " #" << i;
+    EXPECT_EQ(p.displayName(), expected[i].display) << what << " #" << i;
+    EXPECT_EQ(p.phoneNumbers, expected[i].phones) << what << " #" << i;
+  }
+}
+
+std::string cards(std::initializer_list<std::string> bodies) {
+  std::string text;
+  for (const auto& body : bodies) text += "BEGIN:VCARD\nVERSION:3.0\n" + body + "END:VCARD\n";
+  return text;
+}
+
+TEST(AddressBookFixtures, EveryVersionReadsToTheExactNames) {
+  struct Case {
+    const char* file;
+    std::vector<Expected> people;
+    int skipped;
+    std::vector<int> skippedLines;
+  } cases[] = {
+      {"v21-quoted-printable.vcf",
+       {{"Ángel", "Álvarez", "Ángel Álvarez", {"+34 600 123 456"}},
+        {"Renée", "Dubois", "Renée Dubois", {"+33 1 23 45 67 89"}},
+        {"Jürgen", "Müller", "Jürgen Müller", {"+49 170 1234567", "030 1234567"}},
+        {"John", "Smith", "John Smith", {"+1 555 0100"}}},
+       0,
+       {}},
+      {"v30-escapes.vcf",
+       {{"Bob", "Anderson", "Bob Anderson", {"+1 555 0123", "+1 555 0124"}},
+        {"Test", "Back\\slash", "Test Back\\slash", {}},
+        {"Cher", std::nullopt, "Cher", {"+1 310 555 0142"}},
+        {"María", "de la Cruz", "María de la Cruz", {"+34 91 123 45 67"}},
+        {"Zoë", "O'Brien, Jr.", "Zoë O'Brien, Jr.", {"+353 86 1234567"}},
+        {std::nullopt, std::nullopt, "+1 555 0199", {"+1 555 0199"}}},
+       0,
+       {}},
+      {"v40-uris.vcf",
+       {{std::nullopt, std::nullopt, "Dr. Kim Lee", {"+82-2-555-0100"}},
+        {"Mai", "Ng", "Mai Ng", {"+1-555-0199"}},
+        {"Søren", "Østergaard", "Søren Østergaard", {"+45-3312-3456"}}},
+       0,
+       {}},
+      {"broken-card.vcf",
+       {{"First", "Good", "First Good", {}}, {"Second", "Good", "Second Good", {}}, {"Third", "Good", "Third Good", {"+1 555 0111"}}},
+       2,
+       {6, 17}},
+  };
+  for (const auto& c : cases) {
+    const kit::AddressBookContents book = kit::loadAddressBook(kContactsFixtures / c.file);
+    EXPECT_EQ(book.error, "") << c.file;
+    EXPECT_EQ(book.skippedCards, c.skipped) << c.file;
+    EXPECT_EQ(book.skippedCardLines, c.skippedLines) << c.file;
+    expectPeople(book, c.people, c.file);
+  }
+}
+
+TEST(AddressBookFixtures, TheFormattedNameIsKeptForDisplay) {
+  const auto book = kit::loadAddressBook(kContactsFixtures / "v21-quoted-printable.vcf");
+  ASSERT_EQ(book.people.size(), 4u);
+  EXPECT_EQ(book.people[2].fullName, "Jürgen Müller") << "a soft line break inside a quoted-printable value";
+  EXPECT_EQ(kit::loadAddressBook(kContactsFixtures / "v40-uris.vcf").people[0].fullName, "Dr. Kim Lee");
+}
+
+TEST(AddressBookSplitting, LineEndingsFoldingAndLetterCaseDoNotChangeTheCards) {
+  ScratchFolder dir;
+  const std::string lf = cards({"N:Lovelace;Ada;;;\nTEL:+44 20 7946\n 0000\n", "N:Hopper;Grace;;;\n"});
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string lower = lf;
+  for (const char* edge : {"BEGIN:VCARD", "END:VCARD"})
+    for (auto at = lower.find(edge); at != std::string::npos; at = lower.find(edge, at + 1))
+      for (std::size_t i = 0; edge[i]; ++i) lower[at + i] = char(std::tolower(edge[i]));
+  const std::string noFinalNewline = lf.substr(0, lf.size() - 1);
+  const std::string withBom = "\xEF\xBB\xBF" + crlf;
+  const std::string withTrailingBlanks = "\n\n" + lf + "  \n";
+
+  const std::vector<Expected> expected = {{"Grace", "Hopper", "Grace Hopper", {}},
+                                          {"Ada", "Lovelace", "Ada Lovelace", {"+44 20 79460000"}}};
+  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+           {"lf", lf}, {"crlf", crlf}, {"lower", lower}, {"no final newline", noFinalNewline}, {"bom", withBom},
+           {"blank lines", withTrailingBlanks}}) {
+    writeText(dir / "book.vcf", text);
+    const auto book = kit::loadAddressBook(dir / "book.vcf");
+    EXPECT_EQ(book.error, "") << name;
+    EXPECT_EQ(book.skippedCards, 0) << name;
+    expectPeople(book, expected, name);
+  }
+}
+
+TEST(AddressBookSplitting, AFoldedOrSoftBrokenLineIsNeverTakenForTheEndOfACard) {
+  ScratchFolder dir;
+  writeText(dir / "book.vcf",
+            "BEGIN:VCARD\nVERSION:2.1\nN:Tricky;Tom\nNOTE;ENCODING=QUOTED-PRINTABLE:one=\nEND:VCARD two\n"
+            "NOTE:folded\n END:VCARD\nTEL:555 0100\nEND:VCARD\n");
+  const auto book = kit::loadAddressBook(dir / "book.vcf");
+  EXPECT_EQ(book.skippedCards, 0);
+  expectPeople(book, {{"Tom", "Tricky", "Tom Tricky", {"555 0100"}}}, "tricky");
+}
+
+TEST(AddressBookSplitting, AnAgentCardStaysInsideItsCard) {
+  ScratchFolder dir;
+  writeText(dir / "book.vcf",
+            "BEGIN:VCARD\nVERSION:2.1\nN:Boss;Big\nAGENT:\nBEGIN:VCARD\nVERSION:2.1\nN:Helper;Little\nEND:VCARD\n"
+            "TEL:555 0101\nEND:VCARD\nBEGIN:VCARD\nVERSION:2.1\nN:Other;Olga\nEND:VCARD\n");
+  const auto book = kit::loadAddressBook(dir / "book.vcf");
+  EXPECT_EQ(book.skippedCards, 0);
+  expectPeople(book, {{"Big", "Boss", "Big Boss", {"555 0101"}}, {"Olga", "Other", "Olga Other", {}}}, "agent");
+}
+
+TEST(AddressBookSorting, ByLastNameThenFirstNameIgnoringCaseAndMarksAndStable) {
+  ScratchFolder dir;
+  writeText(dir / "book.vcf", cards({"N:zola;Émile;;;\n", "N:Twin;Same;;;\nTEL:1\n", "N:adams;Bob;;;\n",
+                                     "FN:123 Taxi\n", "N:Érard;Sébastien;;;\n", "N:;Zed;;;\n", "TEL:+1 555\n",
+                                     "N:Adams;alice;;;\n", "N:Eastwood;Clint;;;\n", "N:Twin;Same;;;\nTEL:2\n"}));
+  const auto book = kit::loadAddressBook(dir / "book.vcf");
+  std::vector<std::string> order;
+  for (const auto& p : book.people) order.push_back(p.displayName() + (p.phoneNumbers.empty() ? "" : " " + p.phoneNumbers[0]));
+  EXPECT_EQ(order, (std::vector<std::string>{"alice Adams", "Bob adams", "Clint Eastwood", "Sébastien Érard",
+                                             "Same Twin 1", "Same Twin 2", "Zed", "Émile zola", "+1 555 +1 555",
+                                             "123 Taxi"}));
+}
+
+TEST(AddressBookPerson, DisplayNameUsesWhatTheCardHas) {
+  struct Case {
+    kit::Person person;
+    const char* display;
+  } cases[] = {
+      {{"Ada", "Lovelace", {"1"}, "Countess"}, "Ada Lovelace"},
+      {{"Ada", std::nullopt, {"1"}, "Countess"}, "Ada"},
+      {{std::nullopt, "Lovelace", {"1"}, "Countess"}, "Lovelace"},
+      {{std::nullopt, std::nullopt, {"1"}, "Countess"}, "Countess"},
+      {{std::nullopt, std::nullopt, {"+1 555", "2"}, ""}, "+1 555"},
+      {{}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.person.displayName(), c.display);
+}
+
+TEST(AddressBookFiles, WhatIsNotAContactsFileSaysSoAndNamesIt) {
+  ScratchFolder dir;
+  writeText(dir / "empty.vcf", "");
+  writeText(dir / "blank.vcf", "\n  \n");
+  writeText(dir / "shopping.vcf", "milk\neggs\n");
+  writeText(dir / "utf16.vcf", "\xFF\xFE" "B\0E\0");
+  fs::create_directory(dir / "folder.vcf");
+  struct Case {
+    const char* file;
+    std::string error;
+  } cases[] = {
+      {"missing.vcf", ""},
+      {"empty.vcf", ""},
+      {"blank.vcf", ""},
+      {"shopping.vcf", "the contacts file " + (dir / "shopping.vcf").string() + " holds no vCard (no BEGIN:VCARD line)"},
+      {"utf16.vcf", "cannot read the contacts file " + (dir / "utf16.vcf").string() + ": it is in UTF-16; save it as UTF-8"},
+      {"folder.vcf", "cannot read the contacts file " + (dir / "folder.vcf").string() + ": not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const auto book = kit::loadAddressBook(dir / c.file);
+    EXPECT_EQ(book.error, c.error) << c.file;
+    EXPECT_TRUE(book.people.empty()) << c.file;
+    EXPECT_EQ(book.skippedCards, 0) << c.file;
+  }
+}
+
+TEST(AddressBookModule, AMissingOrForeignModuleGivesAnEmptyBookAndOneLogLine) {
+  ScratchFolder dir;
+  TestPlatform platform({dir.path(), dir / "defaults.sqlite3", {}, dir.path()});
+  struct Case {
+    fs::path module;
+    std::string errorStart;
+  } cases[] = {
+      {dir / "pellimore_contacts.so", "cannot load the contacts reader " + (dir / "pellimore_contacts.so").string() + ": "},
+      {"libc.so.6", "the contacts reader libc.so.6 is not one this build can use"},
+  };
+  for (const auto& c : cases) {
+    platform.log.lines.clear();
+    const auto book = kit::loadAddressBook(kContactsFixtures / "v30-escapes.vcf", c.module);
+    EXPECT_TRUE(book.error.starts_with(c.errorStart)) << book.error;
+    EXPECT_TRUE(book.people.empty());
+    EXPECT_EQ(platform.log.lines, std::vector<std::string>{book.error});
+  }
+  // The real module is found beside the binary.
+  EXPECT_TRUE(fs::exists(kit::contactsModulePath())) << kit::contactsModulePath();
+  EXPECT_EQ(kit::loadAddressBook(kContactsFixtures / "v30-escapes.vcf").people.size(), 6u);
+}
+
+TEST(AddressBookFiles, TheDefaultFileFollowsXdgDataHome) {
+  {
+    ScopedEnv data("XDG_DATA_HOME", "/data/home");
+    EXPECT_EQ(kit::defaultContactsPath(), fs::path("/data/home/pellimore/contacts.vcf"));
+  }
+  ScopedEnv home("HOME", "/home/someone");
+  for (const char* unusable : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
+    ScopedEnv data("XDG_DATA_HOME", unusable);
+    EXPECT_EQ(kit::defaultContactsPath(), fs::path("/home/someone/.local/share/pellimore/contacts.vcf"));
+  }
+}
+
+}  // namespace

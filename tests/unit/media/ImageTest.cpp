@@ -1,0 +1,123 @@
+// Images by name from the resource folder, photos from files, and their JPEG encoding.
+#include "platform/Image.h"
+
+#include <gtest/gtest.h>
+
+#include "MediaTestSupport.h"
+#include "platform/ImageCodec.h"
+#include "platform/PhotoAlbum.h"
+
+namespace {
+
+using namespace mediatest;
+
+class ImageTest : public ::testing::Test {
+ protected:
+  ImageTest() {
+    writeSolidPng(resources / "AnswerBT.png", 20, 10, 0xff0000ffu);
+    writeSolidPng(resources / "AnswerBT@2x.png", 40, 20, 0x00ff00ffu);
+    writeSolidPng(resources / "nil.png", 1, 1, 0x00000000u);
+    writeSolidPng(resources / "TopDown@2x.png", 640, 100, 0x000000ffu);
+    writeText(resources / "Broken.png", "not really");
+  }
+
+  ScratchFolder resources;
+  ScratchFolder photos;
+  TestPlatform platform{{resources.path(), resources / "defaults.sqlite3", {}, photos.path()}};
+};
+
+TEST_F(ImageTest, NamedFindsTheFileAsThePlatformDoes) {
+  struct Case {
+    const char* name;
+    float scale;
+    kit::Size points;
+    int pixelWidth;
+  } cases[] = {
+      {"AnswerBT", 2, {20, 10}, 40},      // the double-resolution file wins
+      {"AnswerBT.png", 2, {20, 10}, 40},
+      {"nil.png", 1, {1, 1}, 1},          // only the plain file
+      {"nil", 1, {1, 1}, 1},
+      {"TopDown.png", 2, {320, 50}, 640},  // only the @2x file
+  };
+  for (const auto& c : cases) {
+    const kit::Image image = kit::Image::named(c.name);
+    ASSERT_TRUE(image) << c.name;
+    EXPECT_EQ(image.scale(), c.scale) << c.name;
+    EXPECT_EQ(image.size(), c.points) << c.name;
+    EXPECT_EQ(image.pixels()->width, c.pixelWidth) << c.name;
+    EXPECT_EQ(image.source(), c.name) << "the name as asked";
+    EXPECT_EQ(image.fileName(), "") << c.name;
+  }
+}
+
+TEST_F(ImageTest, NamedGivesNoImageForWhatIsNotAReadableResource) {
+  for (const char* name : {"", "Missing", "Missing.png", "Broken", "../AnswerBT", "/etc/passwd"})
+    EXPECT_FALSE(kit::Image::named(name)) << name;
+  EXPECT_EQ(platform.log.lines, std::vector<std::string>{"could not read the image Broken.png: not a PNG or JPEG image"});
+  EXPECT_EQ(kit::Image().size(), kit::Size{});
+}
+
+TEST_F(ImageTest, NamedImagesAreDecodedOnceUntilTheCacheIsCleared) {
+  const kit::Image first = kit::Image::named("AnswerBT");
+  EXPECT_EQ(kit::Image::named("AnswerBT").pixels(), first.pixels());
+  writeSolidPng(resources / "AnswerBT@2x.png", 8, 8, 0xffffffffu);
+  EXPECT_EQ(kit::Image::named("AnswerBT").pixels()->width, 40) << "still the cached one";
+  kit::Image::clearCache();
+  EXPECT_EQ(kit::Image::named("AnswerBT").pixels()->width, 8);
+}
+
+TEST_F(ImageTest, StretchableCopySharesThePixelsAndTheSource) {
+  const kit::Image plain = kit::Image::named("AnswerBT");
+  const kit::Image stretchable = plain.stretchableImageWithLeftCapWidth(9, 0);
+  EXPECT_EQ(stretchable.pixels(), plain.pixels());
+  EXPECT_EQ(stretchable.source(), "AnswerBT");
+  EXPECT_EQ(stretchable.leftCapWidth(), 9);
+  EXPECT_EQ(stretchable.topCapHeight(), 0);
+  EXPECT_TRUE(stretchable.isStretchable());
+  EXPECT_FALSE(plain.isStretchable());
+  EXPECT_FALSE(kit::Image().stretchableImageWithLeftCapWidth(3, 3));
+}
+
+TEST_F(ImageTest, APhotoGoesThroughJpegAndBackNamedAfterItsFile) {
+  writeBytes(photos / "Beach.jpg", kit::codec::encodeJPEG(gradient(300, 200), 0.95));
+  std::string error;
+  const kit::Image photo = kit::Image::fromFile(photos / "Beach.jpg", &error);
+  ASSERT_TRUE(photo) << error;
+  EXPECT_EQ(photo.source(), "photo:Beach.jpg");
+  EXPECT_EQ(photo.fileName(), "Beach.jpg");
+  EXPECT_EQ(photo.size(), (kit::Size{300, 200}));
+
+  const kit::Data jpeg = kit::ImageJPEGRepresentation(photo, 0.9);
+  EXPECT_EQ(jpeg.origin, "Beach.jpg");
+  ASSERT_GT(jpeg.length(), 0u);
+  const kit::Image back = kit::Image::imageWithData(jpeg);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back.source(), "jpeg:Beach.jpg");
+  EXPECT_EQ(back.size(), photo.size());
+  EXPECT_NE(back.pixels(), photo.pixels());
+
+  // An image that is no photo is named after its source.
+  EXPECT_EQ(kit::ImageJPEGRepresentation(kit::Image::named("AnswerBT"), 0.9).origin, "AnswerBT");
+  EXPECT_EQ(kit::ImageJPEGRepresentation(kit::Image(), 0.9), kit::Data{});
+  EXPECT_FALSE(kit::Image::imageWithData(kit::Data{{1, 2, 3}, "junk"}));
+  EXPECT_FALSE(kit::Image::imageWithData(kit::Data{}));
+}
+
+TEST_F(ImageTest, APhotoThatCannotBeReadSaysWhy) {
+  writeText(photos / "notes.jpg", "shopping list");
+  std::string error;
+  EXPECT_FALSE(kit::Image::fromFile(photos / "notes.jpg", &error));
+  EXPECT_EQ(error, "not a PNG or JPEG image");
+  EXPECT_FALSE(kit::Image::fromFile(photos / "gone.jpg", nullptr));
+}
+
+TEST_F(ImageTest, AHugePhotoIsScaledToTheAlbumBound) {
+  writeBytes(photos / "Panorama.jpg", flatGreyJpeg(12000, 3000));
+  const kit::Image photo = kit::Image::fromFile(photos / "Panorama.jpg");
+  ASSERT_TRUE(photo);
+  EXPECT_LE(photo.pixels()->width, kit::kMaxPhotoDimension);
+  EXPECT_LE(photo.pixels()->height, kit::kMaxPhotoDimension);
+  EXPECT_EQ(photo.pixels()->width, 3000);  // a quarter
+}
+
+}  // namespace
