@@ -106,9 +106,9 @@ void drawPickerView(Painter& p, const kit::ViewNode& node) {
   // The selection band: a strip of blue-grey glass over every wheel.
   const kit::Rect glass = kit::makeRect(2, band.minY(), w - 4, band.size.height);
   roundedRect(cr, glass, 3);
-  fillVertical(cr, glass, {0.82f, 0.85f, 0.96f, 0.55f}, {0.55f, 0.60f, 0.80f, 0.45f});
+  fillVertical(cr, glass, {0.78f, 0.82f, 0.98f, 0.30f}, {0.50f, 0.56f, 0.82f, 0.24f});
   roundedRect(cr, kit::makeRect(glass.minX(), glass.minY(), glass.size.width, glass.size.height / 2), 3);
-  setColor(cr, {1, 1, 1, 0.28f});
+  setColor(cr, {1, 1, 1, 0.12f});
   cairo_fill(cr);
   roundedRect(cr, inset(glass, 0.5f, 0.5f), 3);
   setColor(cr, {0.18f, 0.22f, 0.38f, 0.75f});

@@ -1,7 +1,12 @@
 #include "Renderer.h"
 
+#include <png.h>
+
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "Painter.h"
 #include "RenderCache.h"
@@ -54,14 +59,38 @@ bool writePNG(const Scene& scene, float scale, const std::filesystem::path& file
   cairo_destroy(cr);
   cairo_surface_flush(surface.get());
 
+  // The screen is opaque (drawing starts from black), so the pixels go out as RGB. libpng's fast
+  // setting is several times quicker than its default and costs about 40% in size: right for snapshots.
+  const auto* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    std::uint8_t* out = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+    for (int x = 0; x < width; ++x) {
+      out[3 * x] = static_cast<std::uint8_t>(row[x] >> 16);
+      out[3 * x + 1] = static_cast<std::uint8_t>(row[x] >> 8);
+      out[3 * x + 2] = static_cast<std::uint8_t>(row[x]);
+    }
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  image.flags = PNG_IMAGE_FLAG_FAST;
+
   // Written beside the target and renamed over it, so a reader never sees half a file.
   std::filesystem::path partial = file;
   partial += ".part";
-  const cairo_status_t status = cairo_surface_write_to_png(surface.get(), partial.c_str());
+  const bool written = png_image_write_to_file(&image, partial.c_str(), 0, rgb.data(), width * 3, nullptr) != 0;
+  const std::string why = image.message;
+  png_image_free(&image);
   std::error_code ec;
-  if (status != CAIRO_STATUS_SUCCESS) {
+  if (!written) {
     std::filesystem::remove(partial, ec);
-    return fail(cairo_status_to_string(status));
+    return fail(why.empty() ? "the PNG encoder failed" : why);
   }
   std::filesystem::rename(partial, file, ec);
   if (ec) {

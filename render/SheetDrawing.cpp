@@ -17,14 +17,27 @@ namespace {
 const kit::Rect kScreen = kit::makeRect(0, 0, kScreenWidth, kScreenHeight);
 
 void dimScreen(cairo_t* cr) {
-  cairo_pattern_t* dim = cairo_pattern_create_radial(kScreenWidth / 2, kScreenHeight / 2, 40, kScreenWidth / 2,
-                                                     kScreenHeight / 2, kScreenHeight * 0.6);
+  // A radial gradient over the whole screen costs pixman ~25 ms at 2x; the same vignette drawn small
+  // and scaled up smoothly is indistinguishable and nearly free.
+  constexpr int kW = 32, kH = 48;
+  Surface small(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH));
+  cairo_t* sc = cairo_create(small.get());
+  cairo_pattern_t* dim = cairo_pattern_create_radial(kW / 2.0, kH / 2.0, kH * 0.08, kW / 2.0, kH / 2.0, kH * 0.6);
   cairo_pattern_add_color_stop_rgba(dim, 0, 0, 0, 0, 0.40);
   cairo_pattern_add_color_stop_rgba(dim, 1, 0, 0, 0, 0.72);
-  cairo_rectangle(cr, 0, 0, kScreenWidth, kScreenHeight);
-  cairo_set_source(cr, dim);
-  cairo_fill(cr);
+  cairo_set_source(sc, dim);
+  cairo_paint(sc);
   cairo_pattern_destroy(dim);
+  cairo_destroy(sc);
+  cairo_surface_flush(small.get());
+  cairo_save(cr);
+  cairo_scale(cr, kScreenWidth / kW, kScreenHeight / kH);
+  cairo_set_source_surface(cr, small.get(), 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_rectangle(cr, 0, 0, kW, kH);
+  cairo_fill(cr);
+  cairo_restore(cr);
 }
 
 void drawAlertButton(Painter& p, kit::Rect r, const std::string& title, bool cancel, bool pressed) {
