@@ -67,12 +67,12 @@ AudioPlayer AudioPlayer::initWithContentsOfURL(const URL& url) {
   const std::filesystem::path file = url.path();
   std::string name = file.filename().string();
   AudioModule* module = url.isFile ? AudioModule::shared() : nullptr;
-  std::string error = url.isFile ? "" : "not a file URL";
+  std::string error = url.isFile ? "" : url.string + ": not a file";
   std::optional<SoundInfo> info;
   if (module) info = module->probe(file, error);
   if (!info) {
     // No player, as the platform gives none for a file it cannot open; the reason goes to the console only.
-    if (!error.empty()) std::cerr << "cannot play " << file.string() << ": " << error << '\n';
+    if (!error.empty()) std::cerr << "no sound: " << error << '\n';
     platform.observer().soundUnavailable(name);
     return AudioPlayer();
   }
@@ -122,7 +122,7 @@ void AudioPlayer::play() {
     std::string error;
     s.pcm = s.module->decode(s.file, kOutputRate, kOutputChannels, error);
     if (!s.pcm) {
-      std::cerr << "cannot play " << s.file.string() << ": " << error << '\n';
+      std::cerr << "no sound: " << error << '\n';
       return;  // the player keeps its time all the same
     }
   }

@@ -67,7 +67,7 @@ std::int64_t AudioFile::framesAt(int rate) const {
   if (m_stream->duration != AV_NOPTS_VALUE && m_stream->duration > 0)
     return av_rescale_q(m_stream->duration, m_stream->time_base, AVRational{1, rate});
   if (m_format->duration != AV_NOPTS_VALUE && m_format->duration > 0)
-    return av_rescale_q(m_format->duration, AV_TIME_BASE_Q, AVRational{1, rate});
+    return av_rescale_q(m_format->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate});
   return -1;
 }
 

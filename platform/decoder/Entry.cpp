@@ -59,5 +59,7 @@ constexpr PellimoreDecoderApi kApi{PELLIMORE_DECODER_ABI_VERSION, probe, decode}
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const PellimoreDecoderApi* pellimore_decoder_entry(void) {
+  // FFmpeg's own console messages would repeat what our error texts say; they are turned off.
+  av_log_set_level(AV_LOG_QUIET);
   return &kApi;
 }
