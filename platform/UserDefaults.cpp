@@ -36,7 +36,6 @@ struct StatementFinalize {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalize>;
 
-constexpr const char* kTable = "defaults";
 constexpr int kBusyTimeoutMs = 1000;  // another launch on the same store holds the lock only for a commit
 
 std::string sqliteError(sqlite3* db, int rc) {

@@ -13,3 +13,7 @@ add_dependencies(pellimore_store_crash pellimore pellimore_resources)
 add_test(NAME StoreSurvivesKills
   COMMAND pellimore_store_crash $<TARGET_FILE:pellimore> ${PELLIMORE_RESOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/store-crash)
 set_tests_properties(StoreSurvivesKills PROPERTIES TIMEOUT 300 LABELS reliability)
+if(PELLIMORE_SANITIZE)
+  # Each launch starts several times slower under the sanitizers; fewer kills keep the suite quick.
+  set_tests_properties(StoreSurvivesKills PROPERTIES ENVIRONMENT "PELLIMORE_STORE_KILLS=100")
+endif()
