@@ -43,8 +43,10 @@ std::unique_ptr<AudioModule> AudioModule::open(const std::filesystem::path& file
   dlerror();
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    const char* why = dlerror();
-    error = "cannot load the sound decoder " + file.string() + ": " + (why ? why : "unknown error");
+    const char* text = dlerror();
+    const std::string why = text ? text : "unknown error";
+    // The loader's text mostly begins with the file already.
+    error = "cannot load the sound decoder " + (why.starts_with(file.string()) ? why : file.string() + ": " + why);
     return nullptr;
   }
   auto library = std::make_unique<Library>(handle);

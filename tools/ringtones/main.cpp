@@ -57,6 +57,14 @@ std::string make(const ringtones::Entry& entry, const std::filesystem::path& fol
   ringtones::Loop loop = ringtones::render(entry.file);
   if (loop.frames() != entry.frames) throw std::runtime_error(target.string() + ": rendered at the wrong length");
   master(loop);
+  // Whatever goes wrong, no half-written file is left behind.
+  struct PartialFile {
+    const std::filesystem::path& path;
+    ~PartialFile() {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+  } cleanup{partial};
   double gain = kTargetPeak / loop.peak();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     ringtones::writeM4r(partial, loop, gain, entry.name);
@@ -75,7 +83,6 @@ std::string make(const ringtones::Entry& entry, const std::filesystem::path& fol
     }
     gain *= kCeiling * 0.99 / peak;
   }
-  std::filesystem::remove(partial);
   throw std::runtime_error(target.string() + ": the encoded peak stays above full scale");
 }
 
