@@ -2,6 +2,8 @@
 // reports, and that a delegate may dismiss the picker from inside its own callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MediaTestSupport.h"
 #include "platform/ImageCodec.h"
 #include "platform/ImagePicker.h"
@@ -190,6 +192,26 @@ TEST_F(ImagePickerTest, APhotoThatCannotBeReadIsLoggedAndChangesNothing) {
   EXPECT_TRUE(picker->pick(dir / "Elsewhere.png"));
   ASSERT_EQ(presenter->photos.size(), 1u);
   EXPECT_EQ(presenter->photos[0].fileName(), "Elsewhere.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImagePickerFixtures, TheSampleAlbumOffersItsTwoPhotos) {
+  using namespace mediatest;
+  ScratchFolder dir;
+  TestPlatform platform({dir.path(), dir / "defaults.sqlite3", {}, kPhotoFixtures});
+  kit::ImagePickerController picker;
+  picker.setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
+  std::vector<std::string> offered;
+  for (const auto& p : picker.photos()) offered.push_back(p.filename().string());
+  std::ranges::sort(offered);  // a checkout gives the files no particular times
+  EXPECT_EQ(offered, (std::vector<std::string>{"Beach.jpg", "Sunset.png"}));
+  EXPECT_TRUE(picker.pick("Beach.jpg"));
+  EXPECT_TRUE(picker.pick("Sunset.png"));
+  EXPECT_FALSE(picker.pick("Notes.jpg"));
+  EXPECT_EQ(platform.log.lines, std::vector<std::string>{"could not read the photo Notes.jpg: not a PNG or JPEG image"});
 }
 
 }  // namespace
