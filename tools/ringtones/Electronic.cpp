@@ -40,7 +40,7 @@ Loop ascending() {
   }
   const auto bass = parseTune("D3 . . . . . . . | E3 . . . . . . . | F#3 . . . . . . . | G3 . . . . . . .", 32);
   for (const Step& s : bass)
-    for (double f : s.frequencies) loop.add(s.index * kStep, fmNote(f / 2.0, 2.4, pad), 0.5);
+    for (double f : s.frequencies) loop.add(s.index * kStep, fmNote(f, 2.4, pad), 0.3);
   Reverb room(0.65, 0.4, 0.4);
   return processLooped(loop, room);
 }
@@ -89,16 +89,17 @@ Loop sciFi() {
 
 Loop sonar() {
   Loop loop(kCatalogue[5].frames);
-  // The ping: a pure tone, two nearly equal partials beating slowly, a faint overtone.
-  constexpr double kPing = 1046.5;
-  constexpr std::array<Partial, 4> kPingModes{{{1.0, 1.0, 0.55}, {1.0035, 0.5, 0.55}, {2.0, 0.05, 0.15},
-                                               {3.0, 0.02, 0.08}}};
-  constexpr std::array<Partial, 2> kEchoModes{{{1.0, 1.0, 0.45}, {1.0035, 0.5, 0.45}}};
-  loop.add(0, modal(kPing, kPingModes, 4.0, 0.004), 1.0, -0.2);
+  // The ping: a pure tone with a faint overtone, and on the other side a slightly sharp twin that
+  // makes it shimmer. It dies away quickly enough for its echoes to stand apart; the water carries the tail.
+  constexpr double kPing = 1046.5, kTwin = 1.0015;
+  constexpr std::array<Partial, 3> kPingModes{{{1.0, 1.0, 0.3}, {2.0, 0.05, 0.1}, {3.0, 0.02, 0.05}}};
+  constexpr std::array<Partial, 1> kPure{{{1.0, 1.0, 0.3}}};
+  loop.add(0, modal(kPing, kPingModes, 3.0, 0.004), 1.0, -0.3);
+  loop.add(0, modal(kPing * kTwin, kPure, 3.0, 0.004), 0.3, 0.6);
   // Echoes from far off: softer, duller and, from a target moving away, a shade lower.
-  loop.add(framesOf(0.8), modal(kPing * 0.996, kEchoModes, 4.0, 0.012), 0.3, 0.45);
-  loop.add(framesOf(1.6), modal(kPing * 0.992, kEchoModes, 4.0, 0.02), 0.1, -0.45);
-  Reverb water(0.85, 0.7, 0.6);
+  loop.add(framesOf(0.75), modal(kPing * 0.996, kPure, 3.0, 0.012), 0.35, 0.45);
+  loop.add(framesOf(1.5), modal(kPing * 0.992, kPure, 3.0, 0.02), 0.12, -0.45);
+  Reverb water(0.8, 0.7, 0.25);
   return processLooped(loop, water);
 }
 

@@ -66,7 +66,7 @@ Loop marimba() {
   strike(loop, kMarimba,
          "F3 . . . . . . F3 | C3 . . . . . . . | Bb2 . . . . . . Bb2 | F3 . . . . . . . | "
          "C3 . . . . . . C3 | G3 . . . . . . . | F3 . . . . . . F3 | C3 . . . C3 . . .",
-         64, kStep, 0.8, noise);
+         64, kStep, 0.55, noise);
   return finish(loop, 0.55, 0.3);
 }
 
