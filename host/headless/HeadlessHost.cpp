@@ -185,11 +185,11 @@ void HeadlessHost::execute(const Command& c) {
     auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(m_platform->presentedController());
     if (!picker) throw CommandError("the photo picker is not open");
     if (!m_platform->alerts().empty()) throw CommandError("the photo picker is behind an alert");
+    // A name of the album's folder, offered or not (a file that is not a photo is not offered), or a path.
     std::filesystem::path file = a[0];
-    bool known = std::filesystem::exists(file) ||
-                 std::any_of(picker->photos().begin(), picker->photos().end(),
-                             [&](const std::filesystem::path& p) { return p.filename() == file.filename() || p == file; });
-    if (!known) throw CommandError("the album has no photo '" + a[0] + "'");
+    std::filesystem::path inAlbum = m_platform->config().photos / file;
+    if (file.is_relative() && std::filesystem::exists(inAlbum)) file = inAlbum;
+    else if (!std::filesystem::exists(file)) throw CommandError("the album has no photo '" + a[0] + "'");
     picker->pick(file);
   } else if (c.name == "cancel") {
     auto presented = m_platform->presentedController();
