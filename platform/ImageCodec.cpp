@@ -17,6 +17,9 @@ namespace kit::codec {
 
 namespace {
 
+// A PNG is decoded row by row whatever its size, but its rows cost time: 20000x20000 takes about five seconds.
+constexpr std::uint64_t kMaxStreamedPixels = 400'000'000;
+
 // A file larger than this is not a photo we can show (and reading it whole would cost its size in memory).
 constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
 
@@ -161,6 +164,16 @@ void pngError(png_structp png, png_const_charp text) {
 
 void pngWarning(png_structp, png_const_charp) {}  // benign chunk problems: the pixels decide
 
+// Why a PNG of this size is refused before any row is read; empty when it is fine.
+std::string pngRefusal(std::uint32_t width, std::uint32_t height, bool interlaced) {
+  const std::uint64_t pixels = std::uint64_t(width) * height;
+  if (interlaced && pixels > kMaxBufferedPixels)
+    return "interlaced PNG image of " + dimensions(width, height) + " pixels is too large";
+  // Read row by row, any size fits in memory; this bounds the time (some seconds) a tiny file can cost.
+  if (pixels > kMaxStreamedPixels) return "PNG image of " + dimensions(width, height) + " pixels is too large";
+  return {};
+}
+
 // Sets up the transformations and the buffers once the header is known; false when the image is refused.
 bool pngPrepare(PngJob& job) {
   png_structp png = job.png;
@@ -170,11 +183,10 @@ bool pngPrepare(PngJob& job) {
   const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
   const auto [dstW, dstH] = fittedSize(job.width, job.height, job.maxDimension);
   const std::uint64_t pixels = std::uint64_t(job.width) * job.height;
-  if (std::uint64_t(dstW) * std::uint64_t(dstH) > kMaxBufferedPixels || (interlaced && pixels > kMaxBufferedPixels)) {
-    job.refusal = std::string(interlaced ? "interlaced " : "") + "PNG image of " + dimensions(job.width, job.height) +
-                  " pixels is too large";
-    return false;
-  }
+  job.refusal = pngRefusal(job.width, job.height, interlaced);
+  if (job.refusal.empty() && std::uint64_t(dstW) * std::uint64_t(dstH) > kMaxBufferedPixels)
+    job.refusal = "PNG image of " + dimensions(job.width, job.height) + " pixels is too large";
+  if (!job.refusal.empty()) return false;
   job.mayBeTransparent = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
   png_set_expand(png);
   png_set_strip_16(png);
@@ -466,8 +478,8 @@ std::optional<ImageInfo> probeFile(const std::filesystem::path& file, std::strin
       setError(error, "invalid PNG size " + dimensions(w, h));
       return std::nullopt;
     }
-    if (interlaced && std::uint64_t(w) * h > kMaxBufferedPixels) {
-      setError(error, "interlaced PNG image of " + dimensions(w, h) + " pixels is too large");
+    if (std::string refusal = pngRefusal(w, h, interlaced); !refusal.empty()) {
+      setError(error, refusal);
       return std::nullopt;
     }
     return ImageInfo{ImageFormat::PNG, int(w), int(h)};

@@ -186,6 +186,12 @@ TEST(ImageCodecHuge, APngOfTwentyThousandSquareNeedsOnlyItsHeaderToBeJudged) {
   // An interlaced one would have to be held whole: refused.
   EXPECT_FALSE(codec::decodeFile(dir / "interlaced.png", 4096, &error));
   EXPECT_EQ(error, "interlaced PNG image of 20000x20000 pixels is too large");
+  // Beyond 20000x20000 even reading it row by row would take too long.
+  writeBytes(dir / "larger.png", pngHeaderOnly(20001, 20000, false));
+  EXPECT_FALSE(codec::decodeFile(dir / "larger.png", 4096, &error));
+  EXPECT_EQ(error, "PNG image of 20001x20000 pixels is too large");
+  EXPECT_FALSE(codec::probeFile(dir / "larger.png", &error));
+  EXPECT_EQ(error, "PNG image of 20001x20000 pixels is too large");
 }
 
 TEST(ImageCodecHuge, AJpegOfTwentyThousandSquareIsScaledByTheDecoder) {
