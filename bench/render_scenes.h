@@ -126,6 +126,7 @@ inline kit::View setup(kit::PickerViewDataSource* source, kit::PickerViewDelegat
   root.addSubview(spinner);
   auto start = kit::Button::make(kit::makeRect(20, 385, 280, 37));
   start.setTitle("Start");
+  look(start).style = "rounded-rect";
   look(start).fontSize = 15;
   look(start).bold = true;
   root.addSubview(start);

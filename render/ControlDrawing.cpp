@@ -72,11 +72,19 @@ void drawButton(Painter& p, const kit::ViewNode& node) {
   if (!b.enabled) title = stateValue(b.titles, kit::ControlState::Disabled);
   if (title.empty()) title = stateValue(b.titles, kit::ControlState::Normal);
 
-  const bool chrome = !background && !b.image && !node.backgroundColor && look.style.empty();
+  // Without artwork or colour a button is its title alone, unless its look asks for the rounded-rectangle face.
+  const bool chrome = !background && hasStyle(look, "rounded-rect");
+  const bool plain = !background && !chrome && !node.backgroundColor;
   const bool grouped = darken || !b.enabled;
   if (grouped) cairo_push_group(cr);
 
-  if (background)
+  if (background && hasStyle(look, "call-grid")) {
+    // The in-call grid: the backdrop keeps its corners on both axes, pressed or not, stretchable or not.
+    const kit::Size size = background.size();
+    const long cap = background.leftCapWidth() > 0 ? background.leftCapWidth()
+                                                   : static_cast<long>(std::floor((std::min(size.width, size.height) - 1) / 2));
+    drawImage(cr, background, bounds, cap, cap);
+  } else if (background)
     drawImage(cr, background, bounds);
   else if (chrome)
     drawRoundedRectChrome(cr, bounds, pressed);
@@ -104,10 +112,11 @@ void drawButton(Painter& p, const kit::ViewNode& node) {
     drawImage(cr, b.image, icon);
   }
   if (!title.empty()) {
-    kit::Color color = look.textColor.value_or(chrome ? rgb(50, 79, 133) : kit::Color::white());
+    kit::Color color = look.textColor.value_or(chrome ? rgb(50, 79, 133) : plain ? rgb(0, 122, 255) : kit::Color::white());
     if (chrome && pressed) color = kit::Color::white();
+    if (plain && pressed) color.a *= 0.3f;  // a title-only button dims under the finger
     std::optional<TextShadow> shadow;
-    if (!chrome && isLight(color)) shadow = TextShadow{{0, 0, 0, 0.45f}, {0, -1}};
+    if (!chrome && !plain && isLight(color)) shadow = TextShadow{{0, 0, 0, 0.45f}, {0, -1}};
     const kit::Rect box = kit::makeRect(titleArea.minX(), top + iconSize.height + gap, titleArea.size.width, titleHeight);
     drawText(p, title, style, box, color, VerticalAlign::Top, shadow);
   }
@@ -129,8 +138,9 @@ void drawTextField(Painter& p, const kit::ViewNode& node) {
   cairo_t* cr = p.cr;
   const kit::Rect bounds = boundsOf(node);
   const kit::Look& look = node.look;
-  if (look.style != "plain") {
-    // The rounded white box with a faint inner shadow at its top.
+  // A field given a background of its own (drawn with the view) or the plain style has no box; otherwise
+  // it is the platform's rounded white box with a faint inner shadow at its top.
+  if (!node.backgroundColor && !hasStyle(look, "plain")) {
     const kit::Rect box = inset(bounds, 0.5f, 0.5f);
     roundedRect(cr, box, 7);
     setColor(cr, kit::Color::white());

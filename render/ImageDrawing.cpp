@@ -90,12 +90,16 @@ void drawSurface(cairo_t* cr, cairo_surface_t* surface, kit::Rect dst, double al
 }
 
 void drawImage(cairo_t* cr, const kit::Image& image, kit::Rect dst, double alpha) {
+  drawImage(cr, image, dst, image.leftCapWidth(), image.topCapHeight(), alpha);
+}
+
+void drawImage(cairo_t* cr, const kit::Image& image, kit::Rect dst, long leftCap, long topCap, double alpha) {
   Surface surface = surfaceOf(image);
   if (!surface || dst.size.width <= 0 || dst.size.height <= 0) return;
   const auto& px = image.pixels();
   std::array<Span, 3> hs{}, vs{};
-  const int nh = axisSpans(image.leftCapWidth(), px->width, image.scale(), dst.minX(), dst.size.width, hs);
-  const int nv = axisSpans(image.topCapHeight(), px->height, image.scale(), dst.minY(), dst.size.height, vs);
+  const int nh = axisSpans(leftCap, px->width, image.scale(), dst.minX(), dst.size.width, hs);
+  const int nv = axisSpans(topCap, px->height, image.scale(), dst.minY(), dst.size.height, vs);
   for (int j = 0; j < nv; ++j)
     for (int i = 0; i < nh; ++i) drawSlice(cr, surface.get(), hs[i], vs[j], alpha);
 }

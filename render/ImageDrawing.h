@@ -16,6 +16,8 @@ Surface surfaceOf(const kit::Image& image);
 
 // Draws `image` into `dst` (points): stretched by its caps when it has them, else scaled to fill.
 void drawImage(cairo_t* cr, const kit::Image& image, kit::Rect dst, double alpha = 1);
+// The same with caps given here instead of the image's own (0: that axis is scaled whole).
+void drawImage(cairo_t* cr, const kit::Image& image, kit::Rect dst, long leftCap, long topCap, double alpha = 1);
 // Draws `image` into `dst` in a content mode, clipped to `dst`.
 void drawImage(cairo_t* cr, const kit::Image& image, kit::Rect dst, ContentMode mode);
 // Draws `surface` (pixels) scaled into `dst` (points).

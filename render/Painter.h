@@ -3,6 +3,8 @@
 // `cr` already carries the scale and the current view's origin.
 #include <cairo.h>
 
+#include <string_view>
+
 #include "RenderCache.h"
 #include "Renderer.h"
 #include "platform/View.h"
@@ -18,6 +20,9 @@ struct Painter {
   // A finger is on this control (the host's pressed control, or the control's own highlight).
   [[nodiscard]] bool isPressed(const kit::ViewNode& node) const;
 };
+
+// Whether the look's style names `word` (a style may name several words, separated by spaces).
+bool hasStyle(const kit::Look& look, std::string_view word);
 
 // A view and its subviews, drawn at the view's frame in its superview's coordinates.
 void drawView(Painter& p, const kit::ViewNode& node);

@@ -12,7 +12,13 @@ namespace render {
 
 namespace {
 
-void drawWheel(Painter& p, kit::PickerView& picker, long component, kit::Rect wheel, float bandCentre) {
+// Two looks: the metal body with a white cylinder and a glass band, or, for a picker given a background
+// colour of its own, the flat wheel on that background with hairlines round the band.
+enum class WheelLook { Metal, Flat };
+
+void drawWheel(Painter& p, kit::PickerView& picker, long component, kit::Rect wheel, float bandCentre, WheelLook lookKind,
+               kit::Color textColor) {
+  const bool flat = lookKind == WheelLook::Flat;
   cairo_t* cr = p.cr;
   const long rows = picker.numberOfRowsInComponent(component);
   const auto* node = static_cast<const kit::PickerViewNode*>(picker.node().get());
@@ -23,18 +29,21 @@ void drawWheel(Painter& p, kit::PickerView& picker, long component, kit::Rect wh
   cairo_save(cr);
   cairo_rectangle(cr, wheel.minX(), wheel.minY(), wheel.size.width, wheel.size.height);
   cairo_clip(cr);
-  cairo_rectangle(cr, wheel.minX(), wheel.minY(), wheel.size.width, wheel.size.height);
-  setColor(cr, rgb(250, 250, 250));
-  cairo_fill(cr);
+  if (!flat) {
+    cairo_rectangle(cr, wheel.minX(), wheel.minY(), wheel.size.width, wheel.size.height);
+    setColor(cr, rgb(250, 250, 250));
+    cairo_fill(cr);
+  }
 
   // Rows lie on a cylinder of the wheel's half height: a row `d` points from the band turns by d / R,
   // so it shows at R sin(angle) from the band, squeezed by cos(angle).
   const double radius = std::max(1.0f, wheel.size.height / 2);
   const double reach = radius * std::numbers::pi / 2;
   TextStyle style;
-  style.size = 20;
-  style.bold = true;
+  style.size = flat ? 21 : 20;
+  style.bold = !flat;
   style.lines = 1;
+  if (flat) style.alignment = kit::TextAlignment::Center;
   const long first = std::max(0L, static_cast<long>(std::floor((offset - reach) / sheet::kPickerRowHeight)));
   const long last = std::min(rows - 1, static_cast<long>(std::ceil((offset + reach) / sheet::kPickerRowHeight)));
   for (long row = first; row <= last; ++row) {
@@ -48,8 +57,14 @@ void drawWheel(Painter& p, kit::PickerView& picker, long component, kit::Rect wh
     cairo_scale(cr, 1, std::max(0.05, std::cos(angle)));
     const kit::Rect box =
         kit::makeRect(wheel.minX() + 14, -sheet::kPickerRowHeight / 2, wheel.size.width - 24, sheet::kPickerRowHeight);
-    drawText(p, title, style, box, rgb(20, 20, 24));
+    // The flat wheel fades its far rows itself; the metal one is shaded over them below.
+    const float fade = flat ? float(std::pow(std::cos(angle), 2.0)) : 1.0f;
+    drawText(p, title, style, box, {textColor.r, textColor.g, textColor.b, textColor.a * fade});
     cairo_restore(cr);
+  }
+  if (flat) {
+    cairo_restore(cr);
+    return;
   }
 
   // The cylinder's shading: darker towards the top and bottom, so the far rows fade.
@@ -79,9 +94,31 @@ void drawPickerView(Painter& p, const kit::ViewNode& node) {
   cairo_t* cr = p.cr;
   const float w = node.frame.size.width, h = node.frame.size.height;
   if (w <= 0 || h <= 0) return;
+  const bool flat = node.backgroundColor.has_value();
   kit::PickerView picker(std::static_pointer_cast<kit::PickerViewNode>(
       std::const_pointer_cast<kit::ViewNode>(node.shared_from_this())));
   const kit::Rect bounds = kit::makeRect(0, 0, w, h);
+
+  const kit::Rect band = sheet::pickerSelectionBand(node.frame);
+  const float bandCentre = band.center().y;
+  const long components = std::max(1L, picker.numberOfComponents());
+  const kit::Color textColor = node.look.textColor.value_or(rgb(20, 20, 24));
+
+  if (flat) {
+    cairo_save(cr);
+    roundedRect(cr, bounds, node.look.cornerRadius);
+    cairo_clip(cr);
+    const float wheelW = w / float(components);
+    for (long c = 0; c < components; ++c)
+      drawWheel(p, picker, c, kit::makeRect(float(c) * wheelW, 0, wheelW, h), bandCentre, WheelLook::Flat, textColor);
+    for (float y : {band.minY(), band.maxY()}) {
+      cairo_rectangle(cr, 0, y - 0.25, w, 0.5);
+      setColor(cr, rgb(200, 200, 206));
+      cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    return;
+  }
 
   // The body: dark brushed metal.
   cairo_rectangle(cr, 0, 0, w, h);
@@ -92,15 +129,12 @@ void drawPickerView(Painter& p, const kit::ViewNode& node) {
 
   const float insetX = std::min(12.0f, w * 0.04f), insetY = std::min(10.0f, h * 0.05f);
   const kit::Rect wheels = inset(bounds, insetX, insetY);
-  const kit::Rect band = sheet::pickerSelectionBand(node.frame);
-  const float bandCentre = band.center().y;
-  const long components = std::max(1L, picker.numberOfComponents());
   const float gap = 6;
   const float wheelW = (wheels.size.width - gap * float(components - 1)) / float(components);
   for (long c = 0; c < components; ++c) {
     const kit::Rect wheel =
         kit::makeRect(wheels.minX() + float(c) * (wheelW + gap), wheels.minY(), wheelW, wheels.size.height);
-    drawWheel(p, picker, c, wheel, bandCentre);
+    drawWheel(p, picker, c, wheel, bandCentre, WheelLook::Metal, textColor);
   }
 
   // The selection band: a strip of blue-grey glass over every wheel.

@@ -140,6 +140,19 @@ PangoLayout* RenderCache::layout(const std::string& text, const TextStyle& style
   return pos->second.get();
 }
 
+cairo_surface_t* RenderCache::layer(const std::string& key, int width, int height,
+                                    const std::function<void(cairo_t*)>& paint) {
+  const std::string full = key + '@' + std::to_string(width) + 'x' + std::to_string(height);
+  auto it = m_layers.find(full);
+  if (it != m_layers.end()) return it->second.get();
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  cairo_t* cr = cairo_create(surface.get());
+  paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface.get());
+  return m_layers.emplace(full, std::move(surface)).first->second.get();
+}
+
 cairo_surface_t* RenderCache::thumbnail(const std::filesystem::path& file, int pixels) {
   std::error_code ec;
   const auto mtime = std::filesystem::last_write_time(file, ec);

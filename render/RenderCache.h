@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,10 @@ class RenderCache {
   // `text` laid out in `style`; owned by the cache.
   PangoLayout* layout(const std::string& text, const TextStyle& style);
 
+  // A picture that depends only on its key and size (a full-screen shade, say), painted by `paint` into a
+  // new `width` x `height`-pixel surface the first time it is asked for.
+  cairo_surface_t* layer(const std::string& key, int width, int height, const std::function<void(cairo_t*)>& paint);
+
   // A square thumbnail of a photo, `pixels` on a side, cut from its middle; null when the file cannot be
   // decoded. Kept by path and modification time, so a replaced photo is read again.
   cairo_surface_t* thumbnail(const std::filesystem::path& file, int pixels);
@@ -67,6 +72,7 @@ class RenderCache {
   std::map<std::string, PangoFontDescription*> m_fonts;
   std::unordered_map<std::string, std::unique_ptr<PangoLayout, LayoutDeleter>> m_layouts;
   std::map<std::filesystem::path, Thumbnail> m_thumbnails;
+  std::map<std::string, Surface> m_layers;
   std::uint64_t m_frame = 0;
 };
 

@@ -16,28 +16,36 @@ namespace {
 
 const kit::Rect kScreen = kit::makeRect(0, 0, kScreenWidth, kScreenHeight);
 
-void dimScreen(cairo_t* cr) {
-  // A radial gradient over the whole screen costs pixman ~25 ms at 2x; the same vignette drawn small
-  // and scaled up smoothly is indistinguishable and nearly free.
-  constexpr int kW = 32, kH = 48;
-  Surface small(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH));
-  cairo_t* sc = cairo_create(small.get());
-  cairo_pattern_t* dim = cairo_pattern_create_radial(kW / 2.0, kH / 2.0, kH * 0.08, kW / 2.0, kH / 2.0, kH * 0.6);
-  cairo_pattern_add_color_stop_rgba(dim, 0, 0, 0, 0, 0.40);
-  cairo_pattern_add_color_stop_rgba(dim, 1, 0, 0, 0, 0.72);
-  cairo_set_source(sc, dim);
-  cairo_paint(sc);
-  cairo_pattern_destroy(dim);
-  cairo_destroy(sc);
-  cairo_surface_flush(small.get());
-  cairo_save(cr);
-  cairo_scale(cr, kScreenWidth / kW, kScreenHeight / kH);
-  cairo_set_source_surface(cr, small.get(), 0, 0);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_rectangle(cr, 0, 0, kW, kH);
-  cairo_fill(cr);
-  cairo_restore(cr);
+void dimScreen(Painter& p) {
+  // A radial shade, darker towards the edges. Drawn directly at 2x it costs pixman ~25 ms, so it is drawn
+  // small, scaled up smoothly into a screen-sized layer once, and that layer is kept.
+  const int width = static_cast<int>(std::lround(kScreenWidth * p.scale));
+  const int height = static_cast<int>(std::lround(kScreenHeight * p.scale));
+  cairo_surface_t* shade = p.cache.layer("alert-shade", width, height, [&](cairo_t* cr) {
+    constexpr int kW = 32, kH = 48;
+    Surface small(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH));
+    cairo_t* sc = cairo_create(small.get());
+    cairo_pattern_t* dim = cairo_pattern_create_radial(kW / 2.0, kH / 2.0, kH * 0.08, kW / 2.0, kH / 2.0, kH * 0.6);
+    cairo_pattern_add_color_stop_rgba(dim, 0, 0, 0, 0, 0.40);
+    cairo_pattern_add_color_stop_rgba(dim, 1, 0, 0, 0, 0.72);
+    cairo_set_source(sc, dim);
+    cairo_paint(sc);
+    cairo_pattern_destroy(dim);
+    cairo_destroy(sc);
+    cairo_surface_flush(small.get());
+    cairo_scale(cr, double(width) / kW, double(height) / kH);
+    cairo_set_source_surface(cr, small.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+  });
+  // Pixel for pixel: an untransformed copy takes pixman's fast path.
+  cairo_save(p.cr);
+  cairo_scale(p.cr, 1.0 / p.scale, 1.0 / p.scale);
+  cairo_set_source_surface(p.cr, shade, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(p.cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(p.cr);
+  cairo_restore(p.cr);
 }
 
 void drawAlertButton(Painter& p, kit::Rect r, const std::string& title, bool cancel, bool pressed) {
@@ -196,7 +204,7 @@ void drawPhotoSheet(Painter& p, const kit::ImagePickerController& picker) {
 
 void drawAlert(Painter& p, const kit::AlertView& alert) {
   cairo_t* cr = p.cr;
-  dimScreen(cr);
+  dimScreen(p);
   const sheet::AlertLayout layout = sheet::alertLayout(alert, &p.cache);
   const kit::Rect box = layout.box;
 

@@ -16,18 +16,6 @@ namespace render {
 
 namespace {
 
-bool hasStyle(const kit::Look& look, std::string_view word) {
-  // A look's style may name several words ("shadow bold-caps"); each is looked for on its own.
-  std::string_view s = look.style;
-  while (!s.empty()) {
-    const auto end = s.find(' ');
-    if (s.substr(0, end) == word) return true;
-    if (end == std::string_view::npos) break;
-    s.remove_prefix(end + 1);
-  }
-  return false;
-}
-
 void drawContent(Painter& p, const kit::ViewNode& node) {
   switch (node.kind()) {
     case kit::ViewKind::View: break;
@@ -45,7 +33,18 @@ void drawContent(Painter& p, const kit::ViewNode& node) {
 
 }  // namespace
 
-bool Painter::isPressed(const kit::ViewNode& node) const {
+bool hasStyle(const kit::Look& look, std::string_view word) {
+  std::string_view s = look.style;
+  while (!s.empty()) {
+    const auto end = s.find(' ');
+    if (s.substr(0, end) == word) return true;
+    if (end == std::string_view::npos) break;
+    s.remove_prefix(end + 1);
+  }
+  return false;
+}
+bool Painter::isPressed
+(const kit::ViewNode& node) const {
   if (scene.pressed && scene.pressed->node().get() == &node) return true;
   const auto* control = dynamic_cast<const kit::ControlNode*>(&node);
   return control && control->highlighted;

@@ -88,12 +88,16 @@ TEST_F(RenderViewTree, EmptySceneIsBlack) {
   EXPECT_EQ(f.at(160, 240).a, 255);
 }
 
-TEST_F(RenderViewTree, DrawingWithoutACacheGivesTheSameFrame) {
+TEST_F(RenderViewTree, CachedAndUncachedDrawingGiveTheSameFrame) {
   box(root, kit::makeRect(10, 10, 100, 40), kRed);
   auto label = kit::Label::make(kit::makeRect(10, 60, 200, 30));
   label.setText("Olivia Hartley");
   root.addSubview(label);
+  kit::AlertCenter alerts;
+  alerts.enqueue(kit::AlertView::initWithTitle("System Alert", "Message", nullptr, "OK"));
+  scene.alerts = &alerts;
   Frame cached = frame(2);
+  EXPECT_EQ(frame(2), cached);  // the second time from what the cache kept
   scene.cache = nullptr;
   EXPECT_EQ(frame(2), cached);
 }
