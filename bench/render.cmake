@@ -6,3 +6,9 @@ target_include_directories(bench_render PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(bench_render PRIVATE PELLIMORE_RESOURCE_DIR="${PELLIMORE_RESOURCE_DIR}")
 add_dependencies(bench_render pellimore_images)
 add_dependencies(benchmarks bench_render)
+
+# The render tests read the staged images (tests/unit/render); the shared test binary is defined before
+# this folder is read, so the dependency is added here rather than in tests/CMakeLists.txt.
+if(TARGET pellimore_tests)
+  add_dependencies(pellimore_tests pellimore_images)
+endif()
