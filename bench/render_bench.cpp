@@ -55,13 +55,14 @@ int main(int argc, char** argv) {
                                    {"in-call", benchscenes::inCall()},
                                    {"setup", benchscenes::setup(&delays, &delays)}};
 
-  render::RenderCache cache;
   Frame frame(2);
   render::Scene scene;
   scene.root = screens[0].root;
-  scene.cache = &cache;
 
+  // The cache's Pango context and the font map come up inside the first frame, as in a host.
   auto t0 = std::chrono::steady_clock::now();
+  render::RenderCache cache;
+  scene.cache = &cache;
   render::draw(frame.cr, scene, 2);
   std::printf("first redraw at 2x (incoming call, cold fonts): %.2f ms\n", msSince(t0));
 
