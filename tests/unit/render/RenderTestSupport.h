@@ -1,4 +1,5 @@
 #pragma once
+#include <unistd.h>
 // A platform for the renderer's tests (images are named from the staged resources), small view builders,
 // and pixel access to a drawn frame.
 #include <cairo.h>
@@ -98,9 +99,9 @@ class RenderTest : public ::testing::Test {
   static kit::PlatformConfig config() {
     kit::PlatformConfig c;
     c.resources = PELLIMORE_RESOURCE_DIR;
-    c.defaults = std::filesystem::temp_directory_path() / "pellimore-render-test-defaults.sqlite3";
-    c.contacts = std::filesystem::temp_directory_path() / "pellimore-render-test-no-contacts.vcf";
-    c.photos = std::filesystem::temp_directory_path() / "pellimore-render-test-no-photos";
+    c.defaults = std::filesystem::temp_directory_path() / ("pellimore-render-test-defaults-" + std::to_string(::getpid()) + ".sqlite3");
+    c.contacts = std::filesystem::temp_directory_path() / ("pellimore-render-test-no-contacts-" + std::to_string(::getpid()) + ".vcf");
+    c.photos = std::filesystem::temp_directory_path() / ("pellimore-render-test-no-photos-" + std::to_string(::getpid()));
     return c;
   }
 

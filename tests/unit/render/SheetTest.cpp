@@ -1,5 +1,6 @@
 // The geometry shared with the window host's hit testing, and the picker sheets drawn with it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -121,7 +122,7 @@ TEST_F(RenderSheets, PeopleSheetCoversTheScreenWithItsBar) {
   EXPECT_GT(f.meanBrightness(kit::makeRect(0, 300, 320, 100)), 240);  // the white page
 }
 
-std::filesystem::path album() { return std::filesystem::temp_directory_path() / "pellimore-render-album"; }
+std::filesystem::path album() { return std::filesystem::temp_directory_path() / ("pellimore-render-album-" + std::to_string(::getpid())); }
 
 kit::PlatformConfig withAlbum() {
   // Made before the platform, which the fixture's base builds from this.

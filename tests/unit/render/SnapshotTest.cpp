@@ -1,6 +1,7 @@
 // Snapshots and alerts: scale 2 doubles the picture, writePNG writes a PNG or says why not, and an
 // alert dims the screen under its box.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -19,7 +20,7 @@ class RenderSnapshot : public RenderTest {
  protected:
   RenderSnapshot() {
     dir = std::filesystem::temp_directory_path() /
-          ("pellimore-render-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("pellimore-render-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
