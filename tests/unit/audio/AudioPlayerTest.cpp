@@ -11,6 +11,9 @@ using namespace std::chrono_literals;
 using Events = std::vector<std::string>;
 
 struct AudioPlayerTest : ::testing::Test, PlatformFixture {
+  void SetUp() override {
+    ASSERT_NE(kit::AudioModule::shared(), nullptr) << "the decoder module " << kit::AudioModule::defaultFile();
+  }
   static kit::AudioPlayer player(std::string_view name) {
     return kit::AudioPlayer::initWithContentsOfURL(kit::URL::fileURLWithPath(resource(name).string()));
   }
@@ -168,6 +171,7 @@ TEST_F(AudioPlayerTest, ReplacingAPlayingPlayerSilencesIt) {
   audioPlayer.play();
   audioPlayer = player("Sonar.m4r");  // as the reminder takes the field over
   EXPECT_EQ(observer.events, (Events{"sound ring.m4r -1", "silenced ring.m4r"}));
+  ASSERT_EQ(output.played.size(), 1u);
   EXPECT_EQ(output.stopped, (std::vector<const kit::PlayingSound*>{output.played[0].get()}));
   audioPlayer.setNumberOfLoops(15);
   audioPlayer.play();
