@@ -1,5 +1,7 @@
 #include "platform/decoder/AudioFile.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/mathematics.h>
@@ -134,7 +136,9 @@ DecodedAudio AudioFile::decode(int rate, int channels) {
   FramePtr frame(av_frame_alloc());
   if (!frame) throw DecodeError(m_path + ": out of memory");
   SwrPtr swr;
-  if (target > 0) out.samples.reserve(static_cast<std::size_t>(target) * out.channels);
+  // The length is the header's claim, which a damaged file can make enormous: room for a minute at most
+  // is made up front, and a longer sound grows the buffer as it decodes.
+  if (target > 0) out.samples.reserve(static_cast<std::size_t>(std::min<std::int64_t>(target, std::int64_t(out.sampleRate) * 60)) * out.channels);
 
   std::int64_t written = 0;
   auto convert = [&](const std::uint8_t** input, int inFrames) {
