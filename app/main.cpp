@@ -7,8 +7,9 @@
 #include "host/headless/HeadlessHost.h"
 #include "pellimore/Settings.h"
 
-#ifdef PELLIMORE_HAS_WINDOW
+#if defined(PELLIMORE_HAS_WINDOW) && __has_include("host/window/WindowHost.h")
 #include "host/window/WindowHost.h"
+#define PELLIMORE_WINDOW 1
 #endif
 
 namespace {
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     std::cout << "pellimore " << settings::kVersion << '\n';
     return 0;
   }
-#ifdef PELLIMORE_HAS_WINDOW
+#ifdef PELLIMORE_WINDOW
   if (cl->hasWindowHost) return 0;
   if (!cl->headless) return runWindow(*cl);
 #else
