@@ -20,7 +20,9 @@ TEST(Banner, SitsAlongTheBottomBelowEveryPanelShownLater) {
   auto banner = std::find(subviews.begin(), subviews.end(), vc.bannerView_);
   ASSERT_NE(banner, subviews.end());
   for (auto it = subviews.begin(); it != subviews.end(); ++it)
-    if (it->node()->isPanel) EXPECT_GT(it - subviews.begin(), banner - subviews.begin()) << it->name();
+    if (it->node()->isPanel) {
+      EXPECT_GT(it - subviews.begin(), banner - subviews.begin()) << it->name();
+    }
   // Placed once: a later change of the main screen's height does not move it.
   vc.view().setFrame(kit::makeRect(0, 0, 320, 568));
   EXPECT_EQ(vc.bannerView_.frame(), kit::makeRect(0, 430, 320, 50));
