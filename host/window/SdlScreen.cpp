@@ -1,0 +1,187 @@
+#include "host/window/SdlScreen.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace window {
+
+namespace {
+
+// The app's icon for the window, read with Cairo (premultiplied) and handed to SDL straight.
+void setIcon(SDL_Window* window, const std::filesystem::path& file) {
+  if (file.empty()) return;
+  cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
+  if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(png);
+    return;  // SDL's own icon then; the app works all the same
+  }
+  const int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+  const int stride = cairo_image_surface_get_stride(png);
+  const unsigned char* data = cairo_image_surface_get_data(png);
+  std::vector<Uint32> straight(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const Uint32 p = row[x];
+      const Uint32 a = p >> 24;
+      auto un = [a](Uint32 c) { return a ? std::min<Uint32>(255, (c * 255 + a / 2) / a) : 0; };
+      straight[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+          (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+    }
+  }
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  cairo_surface_destroy(png);
+}
+
+int chooseScale(int asked) {
+  if (asked == 1 || asked == 2) return asked;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return defaultScale(usable.w, usable.h);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlScreen> SdlScreen::open(const ScreenOptions& options, std::string& error) {
+  std::unique_ptr<SdlScreen> screen(new SdlScreen());
+  const WindowSize size = windowSizeForScale(chooseScale(options.scale));
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  screen->m_window = SDL_CreateWindow("Pellimore", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                      size.height, flags | SDL_WINDOW_HIDDEN);
+  if (!screen->m_window) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(screen->m_window, size.width / 4, size.height / 4);
+  setIcon(screen->m_window, options.icon);
+
+  // Every frame is drawn by Cairo in memory; on X11 all that is left is one copy into the window, which
+  // SDL's software renderer does through shared memory without loading a GL driver. Elsewhere (Wayland)
+  // the accelerated renderer is the window's own way to show pixels. SDL_RENDER_DRIVER overrides both.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+  if (x11 && !std::getenv("SDL_RENDER_DRIVER")) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // Else SDL backs the window's own pixels with a GL texture, which loads the GL driver after all.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, 0);
+  if (!screen->m_renderer) screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, SDL_RENDERER_SOFTWARE);
+  if (!screen->m_renderer) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(screen->m_renderer, &info) == 0 && info.name) screen->m_rendererName = info.name;
+  SDL_ShowWindow(screen->m_window);
+  return screen;
+}
+
+SdlScreen::~SdlScreen() {
+  if (m_texture) SDL_DestroyTexture(m_texture);
+  if (m_renderer) SDL_DestroyRenderer(m_renderer);
+  if (m_window) SDL_DestroyWindow(m_window);
+}
+
+void SdlScreen::dropTextures() {
+  if (m_texture) SDL_DestroyTexture(m_texture);
+  m_texture = nullptr;
+  m_textureWidth = m_textureHeight = 0;
+}
+
+Letterbox SdlScreen::box() const {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0) SDL_GetWindowSize(m_window, &w, &h);
+  return fitScreen(w, h);
+}
+
+float SdlScreen::outputPerWindow() const {
+  int ow = 0, oh = 0, ww = 0, wh = 0;
+  SDL_GetWindowSize(m_window, &ww, &wh);
+  if (SDL_GetRendererOutputSize(m_renderer, &ow, &oh) != 0 || ww <= 0) return 1;
+  return float(ow) / float(ww);
+}
+
+bool SdlScreen::present(const render::Scene& scene, std::string& error) {
+  const Letterbox fit = box();
+  if (fit.empty()) return true;  // minimised: nothing to show
+  const float scale = std::min(fit.scale, kMaxRenderScale);
+  const int tw = std::max(1, static_cast<int>(std::lround(render::kScreenWidth * scale)));
+  const int th = std::max(1, static_cast<int>(std::lround(render::kScreenHeight * scale)));
+  if (!m_texture || tw != m_textureWidth || th != m_textureHeight) {
+    dropTextures();
+    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+    if (!m_texture) {
+      error = SDL_GetError();
+      return false;
+    }
+    SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(m_texture, SDL_ScaleModeLinear);
+    m_textureWidth = tw;
+    m_textureHeight = th;
+  }
+
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(m_texture, nullptr, &pixels, &pitch) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  // ARGB8888 in native byte order is Cairo's ARGB32: Cairo draws straight into the texture's memory.
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, tw, th, pitch);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);  // the memory of a locked texture holds anything
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  render::draw(cr, scene, scale);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  SDL_UnlockTexture(m_texture);
+
+  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(m_renderer);
+  const SDL_Rect dest{fit.x, fit.y, fit.width, fit.height};
+  if (SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_RenderPresent(m_renderer);
+  return true;
+}
+
+kit::Point SdlScreen::toScreen(float windowX, float windowY) const {
+  const float k = outputPerWindow();
+  return box().toScreen(windowX * k, windowY * k);
+}
+
+kit::Point SdlScreen::touchToScreen(float x, float y) const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(m_window, &w, &h);
+  return toScreen(x * float(w), y * float(h));
+}
+
+SDL_Rect SdlScreen::toWindow(kit::Rect screen) const {
+  const float k = outputPerWindow();
+  const kit::Rect r = box().toOutput(screen);
+  return SDL_Rect{static_cast<int>(r.minX() / k), static_cast<int>(r.minY() / k), static_cast<int>(r.size.width / k),
+                  static_cast<int>(r.size.height / k)};
+}
+
+void SdlScreen::toggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace window

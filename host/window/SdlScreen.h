@@ -1,0 +1,60 @@
+#pragma once
+// The window and what it shows: each frame is drawn by render::draw into the pixels of a streaming texture,
+// at the size the screen takes in the window (so nothing is scaled up), and copied between black bars.
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "host/window/Letterbox.h"
+#include "render/Renderer.h"
+
+namespace window {
+
+struct ScreenOptions {
+  int scale = 0;  // 1 or 2; 0 to choose from the display
+  bool fullscreen = false;
+  std::filesystem::path icon;  // a PNG; the window keeps SDL's own icon when it cannot be read
+};
+
+class SdlScreen {
+ public:
+  // Drawing finer than this many pixels a point costs more than it shows: a larger window scales up.
+  static constexpr float kMaxRenderScale = 3;
+
+  // The window, shown; null with the reason in `error` when there is no display to show it on.
+  static std::unique_ptr<SdlScreen> open(const ScreenOptions& options, std::string& error);
+  ~SdlScreen();
+  SdlScreen(const SdlScreen&) = delete;
+  SdlScreen& operator=(const SdlScreen&) = delete;
+
+  // Draws `scene` and puts it on the screen; false (with SDL's reason in `error`) when the frame was lost.
+  bool present(const render::Scene& scene, std::string& error);
+  // The renderer lost its textures (a device reset): they are made again on the next frame.
+  void dropTextures();
+
+  // The phone-screen point under a window coordinate, and under a touch (0..1 across the window).
+  [[nodiscard]] kit::Point toScreen(float windowX, float windowY) const;
+  [[nodiscard]] kit::Point touchToScreen(float x, float y) const;
+  // A rectangle of the phone screen in window coordinates.
+  [[nodiscard]] SDL_Rect toWindow(kit::Rect screen) const;
+
+  void toggleFullscreen();
+  [[nodiscard]] Uint32 windowID() const { return SDL_GetWindowID(m_window); }
+  [[nodiscard]] SDL_Window* window() const { return m_window; }
+  [[nodiscard]] const char* rendererName() const { return m_rendererName.c_str(); }
+
+ private:
+  SdlScreen() = default;
+  [[nodiscard]] Letterbox box() const;         // in output pixels
+  [[nodiscard]] float outputPerWindow() const;  // output pixels per window unit
+
+  SDL_Window* m_window = nullptr;
+  SDL_Renderer* m_renderer = nullptr;
+  SDL_Texture* m_texture = nullptr;
+  int m_textureWidth = 0, m_textureHeight = 0;
+  std::string m_rendererName;
+};
+
+}  // namespace window

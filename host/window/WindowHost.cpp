@@ -1,0 +1,321 @@
+#include "host/window/WindowHost.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "host/window/EventWait.h"
+#include "host/window/FramePacing.h"
+#include "host/window/Input.h"
+#include "host/window/KeepAwake.h"
+#include "host/window/Rumble.h"
+#include "host/window/SdlAudio.h"
+#include "host/window/SdlScreen.h"
+#include "host/window/Shake.h"
+#include "host/window/WindowObserver.h"
+#include "platform/Device.h"
+#include "platform/Interface.h"
+#include "platform/Platform.h"
+#include "platform/URLOpener.h"
+#include "platform/UserDefaults.h"
+#include "render/RenderCache.h"
+
+namespace {
+
+using kit::Nanos;
+
+// While the screen saver is held off, SDL refreshes its hold each time it pumps events: wake that often.
+constexpr Nanos kScreenSaverPing = std::chrono::seconds(20);
+
+int noDisplay(const std::string& why) {
+  std::cerr << "pellimore: cannot open a display (" << why << "); run `pellimore --headless` to use it without one\n";
+  return 2;
+}
+
+struct SdlSession {
+  ~SdlSession() { SDL_Quit(); }
+};
+
+class Host {
+ public:
+  Host(const kit::PlatformConfig& paths, window::SdlScreen& screen)
+      : m_screen(screen), m_platform(paths, m_clock, m_observer, m_audio, m_urls) {}
+
+  ~Host() {
+    // The process ends: nothing more reaches the observer, and the app goes before the platform.
+    m_platform.silence();
+    if (m_app) m_app->applicationWillTerminate();
+    m_input.reset();
+    m_app.reset();
+    m_rumble.stop();
+    if (m_keepAwake) SDL_EnableScreenSaver();
+  }
+
+  // Launches the app; false (with the message printed) for a bad interface file.
+  bool launch() {
+    if (const auto& notice = m_platform.defaults().notice(); !notice.empty()) std::cerr << "pellimore: " << notice << '\n';
+    auto app = std::make_unique<AppDelegate>();
+    try {
+      app->application_didFinishLaunchingWithOptions();
+    } catch (const kit::InterfaceError& e) {
+      std::cerr << e.what() << '\n';
+      m_platform.silence();
+      return false;
+    }
+    m_app = std::move(app);
+    m_input = std::make_unique<window::Input>(m_platform, m_app->window(), &m_cache);
+    return true;
+  }
+
+  int run() {
+    while (m_running) {
+      SDL_Event e;
+      if (window::waitForEvent(e, m_clock, deadline())) {
+        handle(e);
+        while (m_running && SDL_PollEvent(&e)) handle(e);
+      }
+      m_platform.runLoop().fireDueTimers();
+      afterTurn();
+      if (frameDue()) draw();
+    }
+    return 0;
+  }
+
+  // The first frame, before the loop waits for anything.
+  void drawFirstFrame() { draw(); }
+
+ private:
+  [[nodiscard]] double seconds() const { return kit::nanosToSeconds(m_clock.now()); }
+
+  void handle(const SDL_Event& e) {
+    const double now = seconds();
+    switch (e.type) {
+      case SDL_QUIT:
+        m_running = false;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.windowID != m_screen.windowID()) break;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          m_input->cancelTouch(now);
+          m_mouseDown = false;
+          m_finger.reset();
+        }
+        m_observer.needsDisplay();  // exposed, resized, shown: draw again
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+      case SDL_RENDER_TARGETS_RESET:
+        m_screen.dropTextures();
+        m_observer.needsDisplay();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || m_finger) break;
+        m_mouseDown = true;
+        m_input->press(m_screen.toScreen(float(e.button.x), float(e.button.y)), now);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
+        m_input->move(m_screen.toScreen(float(e.motion.x), float(e.motion.y)), now);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
+        m_mouseDown = false;
+        m_input->release(m_screen.toScreen(float(e.button.x), float(e.button.y)), now);
+        break;
+      case SDL_FINGERDOWN:
+        // One finger is the finger; a second one meanwhile is ignored.
+        if (m_finger || m_mouseDown) break;
+        m_finger = e.tfinger.fingerId;
+        m_input->press(m_screen.touchToScreen(e.tfinger.x, e.tfinger.y), now);
+        break;
+      case SDL_FINGERMOTION:
+        if (m_finger != e.tfinger.fingerId) break;
+        m_input->move(m_screen.touchToScreen(e.tfinger.x, e.tfinger.y), now);
+        break;
+      case SDL_FINGERUP:
+        if (m_finger != e.tfinger.fingerId) break;
+        m_finger.reset();
+        m_input->release(m_screen.touchToScreen(e.tfinger.x, e.tfinger.y), now);
+        break;
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        float notches = -e.wheel.preciseY;  // SDL: positive away from the user
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        m_input->wheel(m_screen.toScreen(float(e.wheel.mouseX), float(e.wheel.mouseY)), notches, now);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        m_input->typeText(e.text.text);
+        break;
+      case SDL_KEYDOWN:
+        key(e.key);
+        break;
+      default:
+        if (e.type == m_audio.endedEvent()) m_audio.tend();
+        break;
+    }
+  }
+
+  void key(const SDL_KeyboardEvent& k) {
+    const bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
+    switch (k.keysym.sym) {
+      case SDLK_BACKSPACE: m_input->backspace(); break;
+      case SDLK_RETURN: case SDLK_KP_ENTER: if (!k.repeat) m_input->returnKey(); break;
+      case SDLK_ESCAPE: if (!k.repeat) m_input->escapeKey(); break;
+      case SDLK_F11: if (!k.repeat) m_screen.toggleFullscreen(); break;
+      case SDLK_F8:
+        // There is no proximity sensor on a desktop: F8 stands for a hand over it while the app listens.
+        if (!k.repeat) m_platform.device().sensorChanged(!m_platform.device().proximityState());
+        break;
+      case SDLK_v:
+        if (ctrl && SDL_HasClipboardText()) {
+          char* text = SDL_GetClipboardText();
+          if (text) m_input->typeText(text);
+          SDL_free(text);
+        }
+        break;
+      case SDLK_q:
+        if (ctrl) m_running = false;
+        break;
+      default: break;
+    }
+  }
+
+  // What changes once a loop turn: vibrations become shakes, animations move on, the keyboard follows the
+  // field being edited, the screen saver follows the call, the audio device follows the sound.
+  void afterTurn() {
+    const double now = seconds();
+    if (m_observer.takeVibrations() > 0) {
+      m_shake.begin(now);
+      m_rumble.pulse();
+    }
+    if (m_shaking && !m_shake.active(now)) m_rumble.stop();
+    m_shaking = m_shake.active(now);
+    m_input->tick(now);
+
+    const kit::TextField field = m_input->editingField();
+    if (!(field == m_editing)) {
+      m_editing = field;
+      if (field) {
+        SDL_Rect r = m_screen.toWindow(field.frameInRoot());
+        SDL_SetTextInputRect(&r);
+        SDL_StartTextInput();  // on a touch screen, this asks for the on-screen keyboard
+      } else {
+        SDL_StopTextInput();
+      }
+    }
+
+    const bool awake = window::callUnderWay(m_platform.runLoop(), *m_app->viewController());
+    if (awake != m_keepAwake) {
+      m_keepAwake = awake;
+      if (awake) SDL_DisableScreenSaver();
+      else SDL_EnableScreenSaver();
+    }
+    m_audio.tend();
+  }
+
+  [[nodiscard]] window::FrameNeeds needs(double now) const {
+    window::FrameNeeds n;
+    n.changed = m_observer.changed();
+    n.moving = m_shake.active(now) || m_input->animating();
+    n.nextStep = window::nextSpinnerStep(m_app->window(), now);
+    if (m_editing) n.nextStep = std::min(n.nextStep.value_or(1e300), window::nextCaretBlink(now));
+    return n;
+  }
+
+  [[nodiscard]] bool frameDue() const {
+    const double now = seconds();
+    const auto at = window::nextFrameAt(needs(now), m_lastFrame);
+    return at && *at <= now;
+  }
+
+  [[nodiscard]] std::optional<Nanos> deadline() {
+    std::optional<Nanos> at = m_platform.runLoop().nextDue();
+    auto earliest = [&at](Nanos t) { at = at ? std::min(*at, t) : t; };
+    if (const auto frame = window::nextFrameAt(needs(seconds()), m_lastFrame)) earliest(kit::secondsToNanos(*frame));
+    if (const auto audio = m_audio.nextDeadline()) earliest(*audio);
+    if (m_keepAwake) earliest(m_clock.now() + kScreenSaverPing);
+    return at;
+  }
+
+  void draw() {
+    const double now = seconds();
+    m_observer.takeChanged();
+    render::Scene scene;
+    scene.root = m_app->window();
+    scene.alerts = &m_platform.alerts();
+    scene.modal = m_platform.presentedController();
+    scene.time = now;
+    scene.shake = m_shake.offset(now);
+    scene.dark = m_platform.device().proximityState();
+    scene.cache = &m_cache;
+    m_input->decorate(scene);
+    std::string error;
+    if (!m_screen.present(scene, error) && !m_toldDrawError) {
+      std::cerr << "pellimore: a frame could not be shown: " << error << '\n';
+      m_toldDrawError = true;
+    }
+    // What drawing itself marks (nothing should) does not ask for another frame.
+    m_observer.takeChanged();
+    m_lastFrame = now;
+    ++m_frames;
+  }
+
+  window::SdlScreen& m_screen;
+  kit::SteadyClock m_clock;
+  window::WindowObserver m_observer;
+  window::SdlAudio m_audio{m_clock};
+  kit::XdgURLOpener m_urls;
+  kit::Platform m_platform;
+  render::RenderCache m_cache;
+  std::unique_ptr<AppDelegate> m_app;
+  std::unique_ptr<window::Input> m_input;
+  window::Shake m_shake;
+  window::Rumble m_rumble;
+  bool m_shaking = false;
+  bool m_running = true;
+  bool m_mouseDown = false;
+  std::optional<SDL_FingerID> m_finger;
+  kit::TextField m_editing;
+  bool m_keepAwake = false;
+  bool m_toldDrawError = false;
+  double m_lastFrame = -1;
+  long m_frames = 0;
+};
+
+}  // namespace
+
+int runWindow(const CommandLine& cl) {
+  const kit::PlatformConfig paths = kit::withDefaults(cl.paths);
+  // The screen saver is held off only while a call is on its way (see KeepAwake.h), not for the whole run.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, "Pellimore");
+  SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Waiting for a staged call");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is handled as the mouse, touches as touches
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
+  SdlSession session;
+  SDL_StopTextInput();  // SDL starts with text input on; it follows the field being edited
+
+  std::string error;
+  window::ScreenOptions options;
+  options.scale = cl.scale;
+  options.fullscreen = cl.fullscreen;
+  options.icon = paths.resources / "Icon-128.png";
+  if (!std::filesystem::exists(options.icon)) options.icon = paths.resources / "Icon.png";
+  auto screen = window::SdlScreen::open(options, error);
+  if (!screen) return noDisplay(error);
+
+  Host host(paths, *screen);
+  if (!host.launch()) return 2;
+  host.drawFirstFrame();
+  if (std::getenv("PELLIMORE_EXIT_AFTER_FIRST_FRAME")) {
+    std::cout << "first frame" << std::endl;  // read by the start-up benchmark
+    return 0;
+  }
+  return host.run();
+}

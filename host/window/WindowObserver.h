@@ -1,0 +1,34 @@
+#pragma once
+// What the window host hears from the toolkit: a change on screen asks for a frame, a vibration for a
+// shake. The rest (sounds, alerts, the log) needs nothing of the window.
+#include <string>
+#include <utility>
+
+#include "platform/Observer.h"
+
+namespace window {
+
+class WindowObserver final : public kit::Observer {
+ public:
+  void needsDisplay() override { m_changed = true; }
+  void vibrated() override {
+    ++m_vibrations;
+    m_changed = true;
+  }
+  void modalPresented(const std::string&) override { m_changed = true; }
+  void modalDismissed(const std::string&) override { m_changed = true; }
+  void alertShown(const kit::AlertView&) override { m_changed = true; }
+  void alertAnswered(const kit::AlertView&, long) override { m_changed = true; }
+
+  // Something changed since the last call.
+  bool takeChanged() { return std::exchange(m_changed, false); }
+  [[nodiscard]] bool changed() const { return m_changed; }
+  // Vibrations since the last call.
+  int takeVibrations() { return std::exchange(m_vibrations, 0); }
+
+ private:
+  bool m_changed = true;  // the first frame
+  int m_vibrations = 0;
+};
+
+}  // namespace window
