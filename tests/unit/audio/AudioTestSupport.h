@@ -11,6 +11,7 @@
 
 #include "platform/AudioModule.h"
 #include "platform/Platform.h"
+#include "tests/support/Files.h"
 
 namespace audio_test {
 
@@ -38,30 +39,7 @@ struct RecordingOutput final : kit::AudioOutput {
   [[nodiscard]] bool wantsPcm() const override { return pcm; }
 };
 
-// A folder of its own for files a test makes, removed afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() : m_dir(fs::temp_directory_path() / ("pellimore-audio-" + std::to_string(::getpid()) + "-" +
-                                                       std::to_string(s_counter++))) {
-    fs::create_directories(m_dir);
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  [[nodiscard]] const fs::path& path() const { return m_dir; }
-  fs::path write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(m_dir / name, std::ios::binary) << bytes;
-    return m_dir / name;
-  }
-
- private:
-  static inline int s_counter = 0;
-  fs::path m_dir;
-};
+using testsupport::ScratchFolder;
 
 inline std::string readBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

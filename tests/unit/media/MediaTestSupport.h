@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "tests/support/Files.h"
 #include "platform/Image.h"
 #include "platform/Observer.h"
 #include "platform/Platform.h"
@@ -33,40 +34,10 @@ namespace fs = std::filesystem;
 inline const fs::path kContactsFixtures = fs::path(PELLIMORE_SOURCE_DIR) / "tests" / "fixtures" / "contacts";
 inline const fs::path kPhotoFixtures = fs::path(PELLIMORE_SOURCE_DIR) / "tests" / "fixtures" / "photos";
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "pellimore-media-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  [[nodiscard]] const fs::path& path() const { return m_path; }
-  [[nodiscard]] fs::path operator/(const std::string& name) const { return m_path / name; }
-
- private:
-  fs::path m_path;
-};
-
-inline std::vector<std::uint8_t> readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void writeText(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using testsupport::ScratchFolder;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+using testsupport::writeText;
 
 // Sets (or, with no value, removes) an environment variable for one scope.
 class ScopedEnv {
