@@ -1,5 +1,7 @@
 #include "host/CommandLine.h"
 
+#include <map>
+
 std::string usage() {
   return "Usage: pellimore [OPTIONS]\n"
          "Stages a convincing incoming phone call on demand.\n\n"
@@ -15,8 +17,21 @@ std::string usage() {
          "  --version             show the version\n";
 }
 
+namespace {
+
+// The options that name a file or folder, and where each goes.
+std::map<std::string, std::filesystem::path*> pathOptions(CommandLine& cl) {
+  return {{"--defaults", &cl.paths.defaults},
+          {"--resources", &cl.paths.resources},
+          {"--contacts", &cl.paths.contacts},
+          {"--photos", &cl.paths.photos}};
+}
+
+}  // namespace
+
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, CommandLineError& error) {
   CommandLine cl;
+  const auto paths = pathOptions(cl);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](const char* flag) -> std::optional<std::string> {
@@ -35,22 +50,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       auto v = value("--script");
       if (!v) return std::nullopt;
       cl.script = *v;
-    } else if (a == "--defaults") {
-      auto v = value("--defaults");
+    } else if (auto path = paths.find(a); path != paths.end()) {
+      auto v = value(a.c_str());
       if (!v) return std::nullopt;
-      cl.paths.defaults = *v;
-    } else if (a == "--resources") {
-      auto v = value("--resources");
-      if (!v) return std::nullopt;
-      cl.paths.resources = *v;
-    } else if (a == "--contacts") {
-      auto v = value("--contacts");
-      if (!v) return std::nullopt;
-      cl.paths.contacts = *v;
-    } else if (a == "--photos") {
-      auto v = value("--photos");
-      if (!v) return std::nullopt;
-      cl.paths.photos = *v;
+      *path->second = *v;
     } else if (a == "--scale") {
       auto v = value("--scale");
       if (!v) return std::nullopt;
