@@ -32,5 +32,8 @@ bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bash bench/run $(BUILD)
 
+fuzz: deps
+	@bash scripts/fuzz
+
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
