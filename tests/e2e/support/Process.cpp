@@ -52,7 +52,8 @@ std::filesystem::path findProgram(const std::string& program) {
   return {};
 }
 
-Process::Process(const std::vector<std::string>& argv, const Env& env, const std::filesystem::path& output, int passFd) {
+Process::Process(const std::vector<std::string>& argv, const Env& env, const std::filesystem::path& output, int passFd,
+                 int stdoutFd) {
   if (argv.empty()) throw std::runtime_error("no program to start");
   std::vector<std::string> args = argv;
   std::vector<std::string> envs = mergedEnvironment(env);
@@ -64,6 +65,7 @@ Process::Process(const std::vector<std::string>& argv, const Env& env, const std
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
+  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
   if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);

@@ -21,9 +21,10 @@ std::filesystem::path findProgram(const std::string& program);
 class Process {
  public:
   // Starts `argv` with `env` added to ours; its output goes to `output` (or ours when empty), and
-  // `passFd`, if not -1, is handed to it as file descriptor 3. Throws std::runtime_error when it cannot start.
+  // `passFd`, if not -1, is handed to it as file descriptor 3. With `stdoutFd` its standard output alone
+  // goes there instead. Throws std::runtime_error when it cannot start.
   Process(const std::vector<std::string>& argv, const Env& env = {}, const std::filesystem::path& output = {},
-          int passFd = -1);
+          int passFd = -1, int stdoutFd = -1);
   ~Process();  // kills it if it still runs
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
