@@ -76,8 +76,8 @@ int main() {
       scene.cache = &cache;
 
       const auto measure = [&](const char* what) {
-        (void)screen->present(scene, why);  // the first frame of a screen fills the caches
-        const auto shown = timeIt([&] { (void)screen->present(scene, why); }, 200);
+        (void)screen->present(scene, {}, why);  // the first frame of a screen fills the caches
+        const auto shown = timeIt([&] { (void)screen->present(scene, {}, why); }, 200);
         cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
         const auto drawn = timeIt(
             [&] {
@@ -91,16 +91,22 @@ int main() {
                     windowbench::percentile(shown, 50), windowbench::percentile(shown, 90), windowbench::percentile(drawn, 50));
       };
       measure("main screen under the welcome alert");
+      // The panels a call goes through, stacked as the app stacks them.
       platform.alerts().clear();
-      vc.ui.Name.setText("Mum");
-      vc.view().addSubview(vc.ui.In);
+      vc.Menu();
+      vc.ui.Text.setText("Mum");
+      vc.Next1(nullptr);
+      measure("call setup");
+      vc.Start();
+      vc.Now();
       measure("incoming call");
-      scene.shake = {5, 0};
-      measure("incoming call, shaken");
-      scene.shake = {};
-      vc.ui.Name2.setText("Mum");
-      vc.view().addSubview(vc.ui.answer);
+      // A shake frame shows the last frame again, moved: no drawing.
+      const auto shaken = timeIt([&] { (void)screen->reshow({5, 0}, why); }, 200);
+      std::printf("window redraw at 2x, %-34s: reshow median %.2f ms (p90 %.2f)\n", "incoming call, a shake frame",
+                  windowbench::percentile(shaken, 50), windowbench::percentile(shaken, 90));
+      vc.answer();
       measure("in call");
+      platform.silence();
     }
     std::filesystem::remove_all(scratch);
   }

@@ -95,6 +95,7 @@ SdlScreen::~SdlScreen() {
 void SdlScreen::dropTextures() {
   if (m_texture) SDL_DestroyTexture(m_texture);
   m_texture = nullptr;
+  m_drawn = false;
   m_textureWidth = m_textureHeight = 0;
 }
 
@@ -111,7 +112,7 @@ float SdlScreen::outputPerWindow() const {
   return float(ow) / float(ww);
 }
 
-bool SdlScreen::present(const render::Scene& scene, std::string& error) {
+bool SdlScreen::present(const render::Scene& scene, kit::Point shift, std::string& error) {
   const Letterbox fit = box();
   if (fit.empty()) return true;  // minimised: nothing to show
   const float scale = std::min(fit.scale, kMaxRenderScale);
@@ -149,10 +150,29 @@ bool SdlScreen::present(const render::Scene& scene, std::string& error) {
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
   SDL_UnlockTexture(m_texture);
+  m_drawn = true;
+  return copyToScreen(fit, shift, error);
+}
 
+bool SdlScreen::reshow(kit::Point shift, std::string& error) {
+  const Letterbox fit = box();
+  if (!m_drawn || fit.empty()) return false;
+  const float scale = std::min(fit.scale, kMaxRenderScale);
+  if (m_textureWidth != std::max(1, static_cast<int>(std::lround(render::kScreenWidth * scale))) ||
+      m_textureHeight != std::max(1, static_cast<int>(std::lround(render::kScreenHeight * scale))))
+    return false;  // the window changed size since
+  return copyToScreen(fit, shift, error);
+}
+
+bool SdlScreen::copyToScreen(const Letterbox& fit, kit::Point shift, std::string& error) {
+  SDL_RenderSetClipRect(m_renderer, nullptr);
   SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
   SDL_RenderClear(m_renderer);
-  const SDL_Rect dest{fit.x, fit.y, fit.width, fit.height};
+  // Whole output pixels, so that the copy stays sharp; what moves off the screen is cut at its edge.
+  const int dx = static_cast<int>(std::lround(shift.x * fit.scale)), dy = static_cast<int>(std::lround(shift.y * fit.scale));
+  const SDL_Rect screen{fit.x, fit.y, fit.width, fit.height};
+  const SDL_Rect dest{fit.x + dx, fit.y + dy, fit.width, fit.height};
+  SDL_RenderSetClipRect(m_renderer, &screen);
   if (SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest) != 0) {
     error = SDL_GetError();
     return false;

@@ -29,8 +29,13 @@ class SdlScreen {
   SdlScreen(const SdlScreen&) = delete;
   SdlScreen& operator=(const SdlScreen&) = delete;
 
-  // Draws `scene` and puts it on the screen; false (with SDL's reason in `error`) when the frame was lost.
-  bool present(const render::Scene& scene, std::string& error);
+  // Draws `scene` and puts it on the screen moved `shift` points sideways (a shake: the whole picture
+  // moves, so the frame is drawn unmoved and the copy is shifted); false (with SDL's reason in `error`)
+  // when the frame was lost.
+  bool present(const render::Scene& scene, kit::Point shift, std::string& error);
+  // Shows the last frame again, moved `shift` points: all a shake needs while nothing else changes.
+  // False when there is no such frame to show (then present a new one).
+  bool reshow(kit::Point shift, std::string& error);
   // The renderer lost its textures (a device reset): they are made again on the next frame.
   void dropTextures();
 
@@ -49,11 +54,13 @@ class SdlScreen {
   SdlScreen() = default;
   [[nodiscard]] Letterbox box() const;         // in output pixels
   [[nodiscard]] float outputPerWindow() const;  // output pixels per window unit
+  bool copyToScreen(const Letterbox& fit, kit::Point shift, std::string& error);
 
   SDL_Window* m_window = nullptr;
   SDL_Renderer* m_renderer = nullptr;
   SDL_Texture* m_texture = nullptr;
   int m_textureWidth = 0, m_textureHeight = 0;
+  bool m_drawn = false;  // the texture holds the last frame
   std::string m_rendererName;
 };
 

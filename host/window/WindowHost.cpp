@@ -193,8 +193,7 @@ class Host {
       m_shake.begin(now);
       m_rumble.pulse();
     }
-    if (m_shaking && !m_shake.active(now)) m_rumble.stop();
-    m_shaking = m_shake.active(now);
+    if (!m_shake.active(now)) m_rumble.stop();
     m_input->tick(now);
 
     const kit::TextField field = m_input->editingField();
@@ -218,12 +217,25 @@ class Host {
     m_audio.tend();
   }
 
+  // When a periodic animation (the spinner, the caret) next changes the picture after the last frame drawn.
+  [[nodiscard]] std::optional<double> nextStep() const {
+    std::optional<double> at = window::nextSpinnerStep(m_app->window(), m_lastDrawn);
+    if (m_editing) at = std::min(at.value_or(1e300), window::nextCaretBlink(m_lastDrawn));
+    return at;
+  }
+
+  // Something other than a shake changed what is shown since the last frame drawn.
+  [[nodiscard]] bool contentChanged(double now) const {
+    if (m_observer.changed() || m_input->animating()) return true;
+    const auto step = nextStep();
+    return step && *step <= now;
+  }
+
   [[nodiscard]] window::FrameNeeds needs(double now) const {
     window::FrameNeeds n;
     n.changed = m_observer.changed();
-    n.moving = m_shake.active(now) || m_input->animating();
-    n.nextStep = window::nextSpinnerStep(m_app->window(), now);
-    if (m_editing) n.nextStep = std::min(n.nextStep.value_or(1e300), window::nextCaretBlink(now));
+    n.moving = m_shake.active(now) || m_shaking || m_input->animating();  // one more frame once a shake ends
+    n.nextStep = nextStep();
     return n;
   }
 
@@ -244,23 +256,30 @@ class Host {
 
   void draw() {
     const double now = seconds();
-    m_observer.takeChanged();
-    render::Scene scene;
-    scene.root = m_app->window();
-    scene.alerts = &m_platform.alerts();
-    scene.modal = m_platform.presentedController();
-    scene.time = now;
-    scene.shake = m_shake.offset(now);
-    scene.dark = m_platform.device().proximityState();
-    scene.cache = &m_cache;
-    m_input->decorate(scene);
+    const kit::Point shift = m_shake.offset(now);
+    m_shaking = m_shake.active(now);
     std::string error;
-    if (!m_screen.present(scene, error) && !m_toldDrawError) {
+    // A shake moves the whole picture: while nothing else changes, the last frame is shown again, moved.
+    bool shown = !contentChanged(now) && m_screen.reshow(shift, error);
+    if (!shown) {
+      m_observer.takeChanged();
+      render::Scene scene;
+      scene.root = m_app->window();
+      scene.alerts = &m_platform.alerts();
+      scene.modal = m_platform.presentedController();
+      scene.time = now;
+      scene.dark = m_platform.device().proximityState();
+      scene.cache = &m_cache;
+      m_input->decorate(scene);
+      shown = m_screen.present(scene, shift, error);
+      // What drawing itself marks (nothing should) does not ask for another frame.
+      m_observer.takeChanged();
+      m_lastDrawn = now;
+    }
+    if (!shown && !m_toldDrawError) {
       std::cerr << "pellimore: a frame could not be shown: " << error << '\n';
       m_toldDrawError = true;
     }
-    // What drawing itself marks (nothing should) does not ask for another frame.
-    m_observer.takeChanged();
     m_lastFrame = now;
     ++m_frames;
   }
@@ -283,7 +302,8 @@ class Host {
   kit::TextField m_editing;
   bool m_keepAwake = false;
   bool m_toldDrawError = false;
-  double m_lastFrame = -1;
+  double m_lastFrame = -1;  // the last frame shown
+  double m_lastDrawn = -1;  // the last frame drawn afresh
   long m_frames = 0;
 };
 
