@@ -31,6 +31,40 @@ void drawContent(Painter& p, const kit::ViewNode& node) {
   }
 }
 
+// Everything `node` draws, subviews included (they are not clipped), in its superview's coordinates.
+kit::Rect extent(const kit::ViewNode& node) {
+  kit::Rect r = node.frame;
+  for (const auto& child : node.subviews) {
+    if (!child || child->hidden) continue;
+    const kit::Rect c = extent(*child);
+    const float x0 = std::min(r.minX(), node.frame.minX() + c.minX()), y0 = std::min(r.minY(), node.frame.minY() + c.minY());
+    const float x1 = std::max(r.maxX(), node.frame.minX() + c.maxX()), y1 = std::max(r.maxY(), node.frame.minY() + c.maxY());
+    r = kit::makeRect(x0, y0, x1 - x0, y1 - y0);
+  }
+  return r;
+}
+
+bool contains(const kit::Rect& outer, const kit::Rect& inner) {
+  return inner.minX() >= outer.minX() && inner.minY() >= outer.minY() && inner.maxX() <= outer.maxX() &&
+         inner.maxY() <= outer.maxY();
+}
+
+// The first subview that shows at all: the ones under an opaque, square-cornered sibling that covers
+// everything they draw would be painted over entirely (the panels stacked under the one on top).
+std::size_t firstVisibleSubview(const kit::ViewNode& node) {
+  const auto& subs = node.subviews;
+  for (std::size_t j = subs.size(); j-- > 1;) {
+    const auto& cover = subs[j];
+    if (!cover || cover->hidden || !cover->backgroundColor || cover->backgroundColor->a < 1 || cover->look.cornerRadius > 0)
+      continue;
+    bool coversAll = true;
+    for (std::size_t i = 0; i < j && coversAll; ++i)
+      if (subs[i] && !subs[i]->hidden) coversAll = contains(cover->frame, extent(*subs[i]));
+    if (coversAll) return j;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool hasStyle(const kit::Look& look, std::string_view word) {
@@ -71,8 +105,8 @@ void drawView(Painter& p, const kit::ViewNode& node) {
     cairo_stroke(cr);
   }
   // Subviews are not clipped to their superview, as on the platform by default.
-  for (const auto& child : node.subviews)
-    if (child) drawView(p, *child);
+  for (std::size_t i = firstVisibleSubview(node); i < node.subviews.size(); ++i)
+    if (node.subviews[i]) drawView(p, *node.subviews[i]);
   cairo_restore(cr);
 }
 
