@@ -78,6 +78,8 @@ struct FormatCase {
   std::string expected;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.what; }
+
 class FormatFinding : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatFinding, FormatsAsPrintfDoes) {
@@ -120,6 +122,8 @@ struct FloatCase {
   const char* text;
   float expected;
 };
+
+void PrintTo(const FloatCase& c, std::ostream* os) { *os << c.text; }
 
 class FloatValueFinding : public testing::TestWithParam<FloatCase> {};
 

@@ -1,0 +1,518 @@
+// Bad files where the app reads files: ringtones, the contacts file, the photo album and the interface
+// file. One row a case. Whatever the file, nothing crashes and nothing stalls: a ringtone that cannot be
+// opened is silence (an empty player, a "no-player" event), bad contact cards are skipped and counted
+// while the good ones are offered, a photo that cannot be shown is not offered or changes nothing, and a
+// broken interface file stops start-up with exit status 2 and "ViewController.xml:LINE:COL: message".
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ImageCodec.h"
+#include "platform/ImagePicker.h"
+#include "platform/PeoplePicker.h"
+#include "platform/PhotoAlbum.h"
+#include "tests/support/Files.h"
+#include "tests/unit/app/HostFixture.h"
+#include "tests/unit/reliability/RunProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::HostFixture;
+using testsupport::readBytes;
+using testsupport::ScratchFolder;
+using testsupport::writeBytes;
+using testsupport::writeText;
+using Bytes = std::vector<std::uint8_t>;
+
+const fs::path kResources = PELLIMORE_RESOURCE_DIR;
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Bytes that look like nothing, the same on every run.
+Bytes noise(std::size_t size, std::uint32_t seed) {
+  Bytes out(size);
+  for (auto& b : out) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<std::uint8_t>(seed >> 24);
+  }
+  return out;
+}
+
+std::string asText(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+long peakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::string testName(std::string_view what) {
+  std::string name;
+  for (char c : what)
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    else if (!name.empty() && name.back() != '_') name += '_';
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+// ---- ringtones ---------------------------------------------------------------------------------------------
+
+// The MPEG-4 file with its sample table ("moov") moved before the samples ("mdat"), as a file prepared
+// for streaming is laid out: then a cut file still has its table, which points past the end.
+Bytes sampleTableFirst(const Bytes& file) {
+  struct Box {
+    std::size_t at, size;
+    std::string type;
+  };
+  auto be32 = [&](std::size_t at) {
+    return std::uint32_t(file[at]) << 24 | std::uint32_t(file[at + 1]) << 16 | std::uint32_t(file[at + 2]) << 8 | file[at + 3];
+  };
+  std::vector<Box> boxes;
+  for (std::size_t at = 0; at + 8 <= file.size();) {
+    const std::size_t size = be32(at);
+    if (size < 8 || at + size > file.size()) throw std::runtime_error("not a plain MPEG-4 file");
+    boxes.push_back({at, size, std::string(file.begin() + std::ptrdiff_t(at) + 4, file.begin() + std::ptrdiff_t(at) + 8)});
+    at += size;
+  }
+  auto find = [&](const char* type) {
+    auto it = std::ranges::find(boxes, std::string(type), &Box::type);
+    if (it == boxes.end()) throw std::runtime_error(std::string("no ") + type + " box");
+    return *it;
+  };
+  const Box moov = find("moov"), mdat = find("mdat");
+  if (moov.at < mdat.at) return file;
+  Bytes table(file.begin() + std::ptrdiff_t(moov.at), file.begin() + std::ptrdiff_t(moov.at + moov.size));
+  // Every chunk offset moves on by the table's size.
+  for (std::size_t i = 4; i + 12 <= table.size(); ++i) {
+    if (std::string(table.begin() + std::ptrdiff_t(i), table.begin() + std::ptrdiff_t(i) + 4) != "stco") continue;
+    const std::size_t count = std::uint32_t(table[i + 8]) << 24 | std::uint32_t(table[i + 9]) << 16 | std::uint32_t(table[i + 10]) << 8 | table[i + 11];
+    for (std::size_t k = 0; k < count; ++k) {
+      std::uint8_t* e = &table[i + 12 + 4 * k];
+      std::uint32_t v = std::uint32_t(e[0]) << 24 | std::uint32_t(e[1]) << 16 | std::uint32_t(e[2]) << 8 | e[3];
+      v += std::uint32_t(moov.size);
+      e[0] = std::uint8_t(v >> 24), e[1] = std::uint8_t(v >> 16), e[2] = std::uint8_t(v >> 8), e[3] = std::uint8_t(v);
+    }
+  }
+  Bytes out(file.begin(), file.begin() + std::ptrdiff_t(mdat.at));
+  out.insert(out.end(), table.begin(), table.end());
+  out.insert(out.end(), file.begin() + std::ptrdiff_t(mdat.at), file.begin() + std::ptrdiff_t(moov.at));
+  out.insert(out.end(), file.begin() + std::ptrdiff_t(moov.at + moov.size), file.end());
+  return out;
+}
+
+enum class Outcome { Silence, Plays };
+
+struct RingtoneCase {
+  const char* what;
+  // Puts the bad file in place of `target` (ring.m4r in a copy of the resources); `real` is the real one.
+  std::function<void(const fs::path& target, const Bytes& real)> make;
+  Outcome outcome;
+};
+
+void PrintTo(const RingtoneCase& c, std::ostream* os) { *os << c.what; }
+
+class BadRingtone : public testing::TestWithParam<RingtoneCase> {};
+
+// The preview plays ring.m4r, the ringtone chosen at start-up; then a whole call rings with it.
+TEST_P(BadRingtone, IsSilenceOrPlaysAndNothingElse) {
+  const RingtoneCase& c = GetParam();
+  ScratchFolder scratch;
+  const fs::path res = scratch / "resources";
+  fs::copy(kResources, res, fs::copy_options::recursive);
+  const Bytes real = readBytes(res / "ring.m4r");
+  fs::remove(res / "ring.m4r");
+  c.make(res / "ring.m4r", real);
+
+  HostFixture app(res);
+  ASSERT_EQ(app.run("launch\n"), 0) << app.errors();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(app.run("send Preview:\n"), 0) << app.errors();
+  std::printf("[ figure ] %s: the preview opened the ringtone in %.1f ms\n", c.what, millisecondsSince(start));
+  const std::string preview = app.trace();
+  if (c.outcome == Outcome::Silence) {
+    EXPECT_NE(preview.find(R"("event":"no-player","file":"ring.m4r")"), std::string::npos) << preview;
+    EXPECT_EQ(preview.find(R"("event":"sound")"), std::string::npos);
+    EXPECT_FALSE(app.vc().audioPlayer) << "an empty player";
+  } else {
+    EXPECT_NE(preview.find(R"("event":"sound","file":"ring.m4r","loops":-1)"), std::string::npos) << preview;
+    EXPECT_TRUE(app.vc().audioPlayer.isPlaying());
+  }
+  // The call goes on all the same: it rings (or is silent), vibrates, is answered and ended.
+  ASSERT_EQ(app.run("send Preview:\nsend Start\nwait 13\nsend answer\nwait 2\nsend End\n"), 0) << app.errors();
+  const std::string call = app.trace();
+  EXPECT_NE(call.find(R"("event":"vibrate")"), std::string::npos);
+  EXPECT_NE(call.find(R"("event":"panel","name":"answer")"), std::string::npos);
+  EXPECT_EQ(call.find(R"("event":"alert")"), std::string::npos) << "nothing is reported to the user";
+}
+
+constexpr std::uintmax_t kTwoGigabytes = 2ull << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadRingtone,
+    testing::Values(
+        RingtoneCase{"zero bytes", [](const fs::path& t, const Bytes&) { writeBytes(t, {}); }, Outcome::Silence},
+        RingtoneCase{"cut to 4 KB",
+                     [](const fs::path& t, const Bytes& r) { writeBytes(t, Bytes(r.begin(), r.begin() + 4096)); },
+                     Outcome::Silence},
+        RingtoneCase{"cut in half",
+                     [](const fs::path& t, const Bytes& r) { writeBytes(t, Bytes(r.begin(), r.begin() + std::ptrdiff_t(r.size() / 2))); },
+                     Outcome::Silence},
+        RingtoneCase{"sample table first, whole",
+                     [](const fs::path& t, const Bytes& r) { writeBytes(t, sampleTableFirst(r)); }, Outcome::Plays},
+        RingtoneCase{"sample table first, samples cut short",
+                     [](const fs::path& t, const Bytes& r) {
+                       const Bytes f = sampleTableFirst(r);
+                       writeBytes(t, Bytes(f.begin(), f.begin() + std::ptrdiff_t(f.size() * 3 / 5)));
+                     },
+                     Outcome::Silence},
+        RingtoneCase{"a PNG named .m4r", [](const fs::path& t, const Bytes&) { fs::copy_file(kResources / "nil.png", t); },
+                     Outcome::Silence},
+        RingtoneCase{"a text named .m4r", [](const fs::path& t, const Bytes&) { writeText(t, "this is not a sound\n"); },
+                     Outcome::Silence},
+        RingtoneCase{"noise", [](const fs::path& t, const Bytes&) { writeBytes(t, noise(200'000, 7)); }, Outcome::Silence},
+        RingtoneCase{"2 GB of nothing (sparse)",
+                     [](const fs::path& t, const Bytes&) {
+                       writeBytes(t, {});
+                       fs::resize_file(t, kTwoGigabytes);
+                     },
+                     Outcome::Silence},
+        RingtoneCase{"the ringtone followed by 2 GB of nothing (sparse)",
+                     [](const fs::path& t, const Bytes& r) {
+                       writeBytes(t, r);
+                       fs::resize_file(t, kTwoGigabytes);
+                     },
+                     Outcome::Plays},
+        RingtoneCase{"a folder named ring.m4r", [](const fs::path& t, const Bytes&) { fs::create_directory(t); },
+                     Outcome::Silence}),
+    [](const testing::TestParamInfo<RingtoneCase>& info) { return testName(info.param.what); });
+
+// ---- the contacts file -------------------------------------------------------------------------------------
+
+std::string card(const std::string& last, const std::string& first, const std::string& tel = "+1 555 0100") {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + last + ";" + first + ";;;\r\nFN:" + first + " " + last + "\r\nTEL:" + tel +
+         "\r\nEND:VCARD\r\n";
+}
+
+struct ContactsCase {
+  const char* what;
+  std::function<void(const fs::path& file)> make;
+  std::vector<std::string> offered;  // the names the picker lists, in its order
+  int skipped;                       // cards skipped and counted
+};
+
+void PrintTo(const ContactsCase& c, std::ostream* os) { *os << c.what; }
+
+class BadContacts : public testing::TestWithParam<ContactsCase> {};
+
+TEST_P(BadContacts, OffersTheGoodCardsAndCountsTheBadOnes) {
+  const ContactsCase& c = GetParam();
+  HostFixture app;
+  c.make(app.dir() / "contacts.vcf");
+  ASSERT_EQ(app.run("launch\n"), 0) << app.errors();
+  const auto start = std::chrono::steady_clock::now();
+  const auto picker = std::make_shared<kit::PeoplePickerNavigationController>();
+  std::printf("[ figure ] %s: the picker read the address book in %.1f ms\n", c.what, millisecondsSince(start));
+  std::vector<std::string> names;
+  for (const auto& p : picker->people()) names.push_back(p.displayName());
+  EXPECT_EQ(names, c.offered);
+  EXPECT_EQ(picker->skippedCards(), c.skipped);
+}
+
+std::string lotsOfJunk(std::size_t bytes) {
+  std::string junk;
+  junk.reserve(bytes + 100);
+  const std::string line = "this is no card at all, only a line of a note that went on and on and on\r\n";
+  while (junk.size() < bytes) junk += line;
+  return junk;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadContacts,
+    testing::Values(
+        ContactsCase{"bad cards among good ones",
+                     [](const fs::path& f) {
+                       writeText(f, card("Avery", "Ann") +
+                                        "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:nobody@example.com\r\nEND:VCARD\r\n" +
+                                        card("Brook", "Ben") + "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lost;Half;;;\r\n" +
+                                        card("Cole", "Cid"));
+                     },
+                     {"Ann Avery", "Ben Brook", "Cid Cole"}, 2},
+        ContactsCase{"binary garbage", [](const fs::path& f) { writeBytes(f, noise(64 * 1024, 1)); }, {}, 0},
+        ContactsCase{"good cards between runs of garbage",
+                     [](const fs::path& f) {
+                       writeText(f, asText(noise(30'000, 2)) + "\r\n" + card("Dale", "Dee") + asText(noise(30'000, 3)) +
+                                        "\r\n" + card("Eton", "Eve") + asText(noise(500, 4)));
+                     },
+                     {"Dee Dale", "Eve Eton"}, 0},
+        ContactsCase{"50 MB of junk, then a card",
+                     [](const fs::path& f) { writeText(f, lotsOfJunk(50u << 20) + card("Ford", "Fay")); }, {"Fay Ford"}, 0},
+        ContactsCase{"a name of 100,000 characters",
+                     [](const fs::path& f) { writeText(f, card(std::string(100'000, 'L'), "Gil") + card("Hale", "Hal")); },
+                     {"Hal Hale", "Gil " + std::string(100'000, 'L')}, 0},
+        ContactsCase{"a NUL byte in a card",
+                     [](const fs::path& f) {
+                       writeText(f, card("Ives", "Ida") + std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nu\0ll;Ned;;;\r\nEND:VCARD\r\n", 46));
+                     },
+                     // libebook reads a card up to its NUL: without its END:VCARD it is skipped.
+                     {"Ida Ives"}, 1},
+        ContactsCase{"Latin-1 without a charset",
+                     [](const fs::path& f) { writeText(f, card("M\xfcller", "J\xfcrgen")); }, {"J\xc3\xbcrgen M\xc3\xbcller"}, 0},
+        ContactsCase{"UTF-16", [](const fs::path& f) { writeText(f, std::string("\xff\xfe" "B\0E\0G\0I\0N\0", 12)); }, {}, 0},
+        ContactsCase{"300 MB (sparse)",
+                     [](const fs::path& f) {
+                       writeText(f, card("Jay", "Jo"));
+                       fs::resize_file(f, 300u << 20);
+                     },
+                     {}, 0},
+        ContactsCase{"a folder in place of the file", [](const fs::path& f) { fs::create_directory(f); }, {}, 0},
+        ContactsCase{"no file at all", [](const fs::path&) {}, {}, 0}),
+    [](const testing::TestParamInfo<ContactsCase>& info) { return testName(info.param.what); });
+
+// ---- the photo album ---------------------------------------------------------------------------------------
+
+Bytes smallJpeg(int width, int height) {
+  kit::PixelData pixels{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
+  for (std::size_t i = 0; i < pixels.argb.size(); ++i) pixels.argb[i] = 0xff000000u | std::uint32_t(i * 2654435761u >> 8);
+  return kit::codec::encodeJPEG(pixels, 0.9);
+}
+
+// The JPEG with the size in its start-of-frame changed (and, if asked, marked progressive).
+Bytes withJpegSize(Bytes jpeg, int width, int height, bool progressive) {
+  for (std::size_t i = 2; i + 9 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xff && (jpeg[i + 1] == 0xc0 || jpeg[i + 1] == 0xc2)) {
+      if (progressive) jpeg[i + 1] = 0xc2;
+      jpeg[i + 5] = std::uint8_t(height >> 8), jpeg[i + 6] = std::uint8_t(height);
+      jpeg[i + 7] = std::uint8_t(width >> 8), jpeg[i + 8] = std::uint8_t(width);
+      return jpeg;
+    }
+  throw std::runtime_error("no start of frame");
+}
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
+  crc = ~crc;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void chunk(Bytes& png, const char* type, const Bytes& data) {
+  const std::uint32_t n = std::uint32_t(data.size());
+  for (int s : {24, 16, 8, 0}) png.push_back(std::uint8_t(n >> s));
+  const std::size_t typeAt = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  const std::uint32_t crc = crc32(&png[typeAt], 4 + data.size());
+  for (int s : {24, 16, 8, 0}) png.push_back(std::uint8_t(crc >> s));
+}
+
+// A PNG whose header says width x height (8-bit RGB) and whose data holds one row, stored uncompressed.
+Bytes pngHeaderWithOneRow(std::uint32_t width, std::uint32_t height, bool interlaced) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  Bytes ihdr;
+  for (std::uint32_t v : {width, height})
+    for (int s : {24, 16, 8, 0}) ihdr.push_back(std::uint8_t(v >> s));
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, std::uint8_t(interlaced ? 1 : 0)});
+  chunk(png, "IHDR", ihdr);
+  const std::size_t row = 1 + std::size_t(width) * 3;  // the filter byte, then the pixels
+  Bytes zlib = {0x78, 0x01, 0x00, std::uint8_t(row), std::uint8_t(row >> 8), std::uint8_t(~row), std::uint8_t(~row >> 8)};
+  zlib.resize(zlib.size() + row, 0);
+  chunk(png, "IDAT", zlib);
+  return png;
+}
+
+struct PhotoCase {
+  const char* what;
+  const char* fileName;
+  std::function<void(const fs::path& file)> make;
+  bool offered;  // listed by the picker
+  bool picks;    // when offered: a pick gives the photo (else it changes nothing)
+};
+
+struct PickedPhoto final : kit::ImagePickerControllerDelegate {
+  std::vector<kit::Image> images;
+  void imagePickerController_didFinishPickingImage_editingInfo(kit::ImagePickerController&, const kit::Image& image,
+                                                               const kit::EditingInfo&) override {
+    images.push_back(image);
+  }
+};
+
+void PrintTo(const PhotoCase& c, std::ostream* os) { *os << c.what; }
+
+class BadPhoto : public testing::TestWithParam<PhotoCase> {};
+
+TEST_P(BadPhoto, IsNotOfferedOrIsPickedWithinTheMemoryBound) {
+  const PhotoCase& c = GetParam();
+  HostFixture app;
+  const fs::path album = app.dir() / "photos";
+  fs::create_directories(album);
+  c.make(album / c.fileName);
+  ASSERT_EQ(app.run("launch\n"), 0) << app.errors();
+
+  const long before = peakResidentKilobytes();
+  const auto start = std::chrono::steady_clock::now();
+  auto picker = std::make_shared<kit::ImagePickerController>();
+  PickedPhoto delegate;
+  picker->setDelegate(&delegate);
+  picker->setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
+  const bool offered = std::ranges::count(picker->photos(), album / c.fileName) == 1;
+  EXPECT_EQ(offered, c.offered);
+  if (offered) {
+    EXPECT_EQ(picker->pick(album / c.fileName), c.picks);
+    ASSERT_EQ(delegate.images.size(), c.picks ? 1u : 0u) << "a photo that cannot be read reaches nobody";
+    if (c.picks) {
+      const auto& px = *delegate.images.front().pixels();
+      EXPECT_LE(std::max(px.width, px.height), kit::kMaxPhotoDimension);
+    }
+  }
+  const long grewBy = peakResidentKilobytes() - before;
+  std::printf("[ figure ] %s: listed and picked in %.1f ms, peak memory grew by %ld KB\n", c.what, millisecondsSince(start),
+              grewBy);
+  // A 20000 x 20000 photo held whole would take 1.6 GB; a photo is never held larger than 4096 on a side.
+  EXPECT_LT(grewBy, 400L * 1024) << "KB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadPhoto,
+    testing::Values(
+        PhotoCase{"a truncated JPEG", "cut.jpg",
+                  [](const fs::path& f) {
+                    const Bytes j = smallJpeg(640, 960);
+                    writeBytes(f, Bytes(j.begin(), j.begin() + std::ptrdiff_t(j.size() / 2)));
+                  },
+                  true, false},
+        PhotoCase{"zero bytes", "empty.jpg", [](const fs::path& f) { writeBytes(f, {}); }, false, false},
+        PhotoCase{"a PNG named .jpg", "png.jpg", [](const fs::path& f) { fs::copy_file(kResources / "AnswerBT.png", f); },
+                  true, true},
+        PhotoCase{"a JPEG named .png", "jpeg.png", [](const fs::path& f) { writeBytes(f, smallJpeg(64, 48)); }, true, true},
+        PhotoCase{"a text named .jpg", "notes.jpg", [](const fs::path& f) { writeText(f, "shopping: eggs, milk\n"); },
+                  false, false},
+        PhotoCase{"noise named .jpg", "noise.jpg", [](const fs::path& f) { writeBytes(f, noise(100'000, 9)); }, false,
+                  false},
+        PhotoCase{"a PNG header of 20000 x 20000 with one row", "huge.png",
+                  [](const fs::path& f) { writeBytes(f, pngHeaderWithOneRow(20000, 20000, false)); }, true, false},
+        PhotoCase{"an interlaced PNG header of 20000 x 20000", "huge-interlaced.png",
+                  [](const fs::path& f) { writeBytes(f, pngHeaderWithOneRow(20000, 20000, true)); }, false, false},
+        PhotoCase{"a 64 x 64 JPEG whose header says 20000 x 20000", "huge.jpg",
+                  [](const fs::path& f) { writeBytes(f, withJpegSize(smallJpeg(64, 64), 20000, 20000, false)); }, true,
+                  false},
+        PhotoCase{"a progressive JPEG header of 20000 x 20000", "huge-progressive.jpg",
+                  [](const fs::path& f) { writeBytes(f, withJpegSize(smallJpeg(64, 64), 20000, 20000, true)); }, false,
+                  false}),
+    [](const testing::TestParamInfo<PhotoCase>& info) { return testName(info.param.what); });
+
+// ---- the interface file ------------------------------------------------------------------------------------
+
+struct InterfaceCase {
+  const char* what;
+  std::function<std::string(std::string real)> make;  // the broken file from the real one
+  std::string at;        // where the error is: the text of the file it points at; empty when not fixed
+  std::string message;   // what the error says
+  std::size_t past = 0;  // how far past the start of `at` it points
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  if (at == std::string::npos) throw std::runtime_error("no '" + from + "' in the interface file");
+  return text.replace(at, from.size(), to);
+}
+
+std::pair<int, int> lineAndColumn(const std::string& text, std::size_t offset) {
+  int line = 1, column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') ++line, column = 1;
+    else ++column;
+  }
+  return {line, column};
+}
+
+void PrintTo(const InterfaceCase& c, std::ostream* os) { *os << c.what; }
+
+class BadInterface : public testing::TestWithParam<InterfaceCase> {};
+
+TEST_P(BadInterface, StopsStartUpWithTheFileLineAndColumn) {
+  const InterfaceCase& c = GetParam();
+  ScratchFolder scratch;
+  const fs::path res = scratch / "resources";
+  fs::create_directories(res);
+  const std::string broken = c.make(asText(readBytes(kResources / "ViewController.xml")));
+  writeText(res / "ViewController.xml", broken);
+  writeText(scratch / "launch.script", "launch\n");
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto run = reliability_test::runProgram({PELLIMORE_BINARY, "--headless", "--script", (scratch / "launch.script").string(),
+                                                 "--resources", res.string(), "--defaults", (scratch / "d.sqlite3").string(),
+                                                 "--contacts", (scratch / "c.vcf").string(), "--photos", scratch.path().string()},
+                                                scratch.path());
+  std::printf("[ figure ] %s: refused in %.0f ms\n", c.what, millisecondsSince(start));
+  EXPECT_EQ(run.signal, 0) << "ended by a signal";
+  EXPECT_EQ(run.status, 2) << run.err;
+  std::string expected = "ViewController.xml:";
+  if (!c.at.empty()) {
+    const auto found = broken.find(c.at);
+    ASSERT_NE(found, std::string::npos) << c.at;
+    const std::size_t offset = found + c.past;
+    const auto [line, column] = lineAndColumn(broken, offset);
+    expected += std::to_string(line) + ":" + std::to_string(column) + ": ";
+  }
+  EXPECT_EQ(run.err.rfind(expected, 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadInterface,
+    testing::Values(
+        InterfaceCase{"cut in half", [](std::string r) { return r.substr(0, r.size() / 2); }, "", "malformed XML"},
+        InterfaceCase{"zero bytes", [](std::string) { return std::string(); }, "", "malformed XML"},
+        InterfaceCase{"binary garbage", [](std::string) { return asText(noise(4096, 5)); }, "", "malformed XML"},
+        InterfaceCase{"an unknown element", [](std::string r) { return replaced(r, "<label id=\"menuTitle\"", "<lable id=\"menuTitle\""); },
+                      "<lable id=\"menuTitle\"", "unknown element <lable>"},
+        InterfaceCase{"an unknown attribute",
+                      [](std::string r) { return replaced(r, "text=\"Who is calling?\"", "txt=\"Who is calling?\""); },
+                      "<label id=\"menuTitle\"", "unknown attribute 'txt' on <label>"},
+        InterfaceCase{"an unknown outlet", [](std::string r) { return replaced(r, "outlet=\"Text\"", "outlet=\"Txet\""); },
+                      "<textfield outlet=\"Txet\"", "unknown outlet 'Txet'"},
+        InterfaceCase{"an unknown action", [](std::string r) { return replaced(r, "action=\"Next1:\"", "action=\"Next2:\""); },
+                      "<button id=\"nextButton\"", "unknown action 'Next2:'"},
+        InterfaceCase{"an outlet that nothing fills",
+                      [](std::string r) { return replaced(r, "outlet=\"picker2\"", "id=\"picker2x\""); }, "<interface>",
+                      "outlet 'picker2' is not filled by any element"},
+        InterfaceCase{"an outlet filled twice",
+                      [](std::string r) { return replaced(r, "<label id=\"menuTitle\"", "<label outlet=\"picker2\""); },
+                      "<label outlet=\"picker2\" frame=\"110", "outlet 'picker2' is filled twice"},
+        InterfaceCase{"a frame that is not numbers",
+                      [](std::string r) { return replaced(r, "id=\"menuTitle\" frame=\"20 40 280 36\"", "id=\"menuTitle\" frame=\"20 40 wide 36\""); },
+                      "<label id=\"menuTitle\"", "attribute 'frame' needs a number, not 'wide'"},
+        InterfaceCase{"a bad colour", [](std::string r) { return replaced(r, "<panel outlet=\"Menu\" background=\"#f2f2f7\"", "<panel outlet=\"Menu\" background=\"#f2f2fg\""); },
+                      "<panel outlet=\"Menu\"", "bad colour '#f2f2fg'"},
+        InterfaceCase{"a panel inside a panel",
+                      [](std::string r) { return replaced(r, "<label id=\"menuTitle\"", "<panel/><label id=\"menuTitle\""); },
+                      "<panel/>", "a <panel> must be a direct child of <interface>"},
+        InterfaceCase{"text after the end", [](std::string r) { return r + "<panel outlet=\"Menu\"/>\n"; },
+                      "<panel outlet=\"Menu\"/>\n", "unexpected content after </interface>"},
+        InterfaceCase{"elements nested 100,000 deep",
+                      [](std::string r) {
+                        std::string deep;
+                        for (int i = 0; i < 100'000; ++i) deep += "<view>";
+                        for (int i = 0; i < 100'000; ++i) deep += "</view>";
+                        return replaced(r, "<label id=\"menuTitle\"", "<!--deep-->" + deep + "<label id=\"menuTitle\"");
+                      },
+                      // The panel is level 1: the 64th <view> in it is the 65th level, refused.
+                      "<!--deep-->", "elements nested deeper than 64 levels", 11 + 63 * 6}),
+    [](const testing::TestParamInfo<InterfaceCase>& info) { return testName(info.param.what); });
+
+}  // namespace
