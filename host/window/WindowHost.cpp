@@ -319,6 +319,12 @@ int runWindow(const CommandLine& cl) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is handled as the mouse, touches as touches
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
   SdlSession session;
+  // Without X11 or Wayland SDL falls back to drivers that show nothing (and wake every millisecond);
+  // they serve only when asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && std::string(asked).find(driver) != std::string::npos))
+    return noDisplay("neither an X11 nor a Wayland display is reachable");
   SDL_StopTextInput();  // SDL starts with text input on; it follows the field being edited
 
   std::string error;
