@@ -1,0 +1,97 @@
+// The speakers on SDL's dummy audio device (no sound card needed): opened on the first play, quiet when
+// the sound is over, closed after a while of silence; and silence with one line when there is no device.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "host/window/SdlAudio.h"
+
+namespace {
+
+std::shared_ptr<const kit::PlayingSound> tone(int frames, long plays) {
+  auto pcm = std::make_shared<kit::Pcm>();
+  pcm->samples.assign(static_cast<std::size_t>(frames) * 2, 0.25f);
+  return std::make_shared<const kit::PlayingSound>(kit::PlayingSound{pcm, plays});
+}
+
+class WindowSdlAudio : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+  void TearDown() override {
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    ::unsetenv("SDL_AUDIODRIVER");
+  }
+  // Waits (up to a generous limit) for the audio thread's news that the sound has run out.
+  static bool endReported(const window::SdlAudio& audio) {
+    for (int i = 0; i < 100; ++i) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 100) && e.type == audio.endedEvent()) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(WindowSdlAudio, OpensOnPlayFallsQuietAtTheEndAndClosesAfterSilence) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  kit::VirtualClock clock;
+  window::SdlAudio audio(clock);
+  EXPECT_TRUE(audio.wantsPcm());
+  EXPECT_FALSE(audio.isOpen()) << "nothing is opened before a sound plays";
+  audio.play(tone(2205, 2));  // 50 ms, twice
+  ASSERT_TRUE(audio.isOpen());
+  EXPECT_FALSE(audio.nextDeadline());
+  ASSERT_TRUE(endReported(audio));
+  audio.tend();
+  ASSERT_TRUE(audio.nextDeadline());
+  EXPECT_EQ(*audio.nextDeadline(), clock.now() + window::SdlAudio::kCloseAfter);
+  clock.set(*audio.nextDeadline() - kit::Nanos(1));
+  audio.tend();
+  EXPECT_TRUE(audio.isOpen());
+  clock.set(*audio.nextDeadline());
+  audio.tend();
+  EXPECT_FALSE(audio.isOpen());
+  EXPECT_FALSE(audio.nextDeadline());
+}
+
+TEST_F(WindowSdlAudio, StopsOnlyTheSoundThatPlays) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  kit::VirtualClock clock;
+  window::SdlAudio audio(clock);
+  auto ring = tone(44100, 0);
+  auto other = tone(100, 1);
+  audio.play(ring);
+  audio.stop(other.get());
+  audio.tend();
+  EXPECT_FALSE(audio.nextDeadline()) << "still ringing";
+  audio.stop(ring.get());
+  EXPECT_TRUE(audio.nextDeadline()) << "quiet: closes after a while";
+  audio.play(ring);
+  EXPECT_FALSE(audio.nextDeadline()) << "a new sound keeps the device";
+  audio.play(nullptr);
+  EXPECT_TRUE(audio.nextDeadline());
+}
+
+TEST_F(WindowSdlAudio, WithoutADeviceItGoesOnSilentlyWithOneLine) {
+  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  kit::VirtualClock clock;
+  std::ostringstream said;
+  auto* old = std::cerr.rdbuf(said.rdbuf());
+  {
+    window::SdlAudio audio(clock);
+    audio.play(tone(100, 1));
+    audio.play(tone(100, 0));
+    audio.stop(nullptr);
+    audio.tend();
+    EXPECT_FALSE(audio.isOpen());
+  }
+  std::cerr.rdbuf(old);
+  const std::string text = said.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_EQ(text.rfind("pellimore: no sound: ", 0), 0u) << text;
+}
+
+}  // namespace
