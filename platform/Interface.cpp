@@ -64,6 +64,8 @@ const std::map<std::string, std::set<std::string>>& kindAttributes() {
   return k;
 }
 
+constexpr int kMaxNesting = 64;
+
 class Loader {
  public:
   Loader(std::string_view xml, std::string fileName, const InterfaceBindings& b)
@@ -228,7 +230,10 @@ class Loader {
     if (auto a = n.attribute("style")) l.style = a.value();
   }
 
-  View build(pugi::xml_node n) {
+  // `depth` counts the elements from <screen> or a <panel> down: a file that nests them past any screen's
+  // need is refused before the recursion can run out of stack.
+  View build(pugi::xml_node n, int depth = 1) {
+    if (depth > kMaxNesting) fail(n.offset_debug(), "elements nested deeper than " + std::to_string(kMaxNesting) + " levels");
     std::string kind = n.name();
     auto kinds = kindAttributes().find(kind);
     if (kinds == kindAttributes().end()) fail(n.offset_debug(), "unknown element <" + kind + ">");
@@ -315,7 +320,7 @@ class Loader {
       }
       if (child.type() != pugi::node_element) continue;
       if (std::string_view(child.name()) == "panel") fail(child.offset_debug(), "a <panel> must be a direct child of <interface>");
-      View c = build(child);
+      View c = build(child, depth + 1);
       v.addSubview(c);
     }
     return v;

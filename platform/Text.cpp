@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -15,6 +16,31 @@ std::string_view skipSpace(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && isSpace(s[i])) ++i;
   return s.substr(i);
+}
+
+// Whether a decimal number ("0.0012", "12.5e-3") is at least 1: the place of its first significant digit
+// and its exponent decide, whatever the number of digits.
+bool isLargerThanOne(std::string_view number) {
+  auto digit = [&](std::size_t i) { return i < number.size() && number[i] >= '0' && number[i] <= '9'; };
+  long long order = 0;  // 1 + the power of ten of the first significant digit
+  bool significant = false;
+  std::size_t i = 0;
+  for (; digit(i); ++i)
+    if (significant || number[i] != '0') significant = true, ++order;
+  if (i < number.size() && number[i] == '.')
+    for (++i; digit(i); ++i)
+      if (!significant) {
+        if (number[i] == '0') --order;
+        else significant = true;
+      }
+  long long exponent = 0;
+  bool negativeExponent = false;
+  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+    ++i;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) negativeExponent = number[i++] == '-';
+    for (; digit(i); ++i) exponent = std::min(exponent * 10 + (number[i] - '0'), 1'000'000'000'000LL);
+  }
+  return significant && order + (negativeExponent ? -exponent : exponent) > 0;
 }
 
 }  // namespace
@@ -53,13 +79,16 @@ float floatValue(std::string_view text) {
     return 0.0f;
   float value = 0;
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) value = HUGE_VALF;
+  // Out of a float's range: too large gives infinity and too small gives zero, as strtof does.
+  if (ec == std::errc::result_out_of_range) value = isLargerThanOne(std::string_view(s.data(), ptr - s.data())) ? HUGE_VALF : 0.0f;
   else if (ec != std::errc()) return 0.0f;
-  (void)ptr;
   return negative ? -value : value;
 }
 
 namespace {
+
+// A width or precision past this is a mistake in the format, not a wish for a text that long.
+constexpr int kMaxFieldWidth = 4096;
 
 struct Spec {
   bool left = false, plus = false, space = false, zero = false, alt = false;
@@ -89,34 +118,48 @@ std::string signOf(bool negative, const Spec& spec) {
 }
 
 std::string formatFloat(double v, const Spec& spec) {
-  if (std::isnan(v)) return pad(signOf(std::signbit(v), spec) + "nan", spec, false);
-  if (std::isinf(v)) return pad(signOf(v < 0, spec) + "inf", spec, false);
+  const bool upper = spec.conv == 'E' || spec.conv == 'G' || spec.conv == 'F';
+  if (std::isnan(v)) return pad(signOf(std::signbit(v), spec) + (upper ? "NAN" : "nan"), spec, false);
+  if (std::isinf(v)) return pad(signOf(v < 0, spec) + (upper ? "INF" : "inf"), spec, false);
   bool negative = std::signbit(v);
   double a = std::fabs(v);
   int precision = spec.precision < 0 ? 6 : spec.precision;
-  char buf[512];
+  // Room for the 309 digits of the largest double before the point, the precision's after it, and an exponent.
+  std::string buf(static_cast<std::size_t>(precision) + 400, '\0');
+  char* const first = buf.data();
+  char* const last = first + buf.size();
   std::to_chars_result r{};
   switch (spec.conv) {
-    case 'e': case 'E': r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision); break;
-    case 'g': case 'G': r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::general, precision == 0 ? 1 : precision); break;
-    default: r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, precision); break;
+    case 'e': case 'E': r = std::to_chars(first, last, a, std::chars_format::scientific, precision); break;
+    case 'g': case 'G': r = std::to_chars(first, last, a, std::chars_format::general, precision == 0 ? 1 : precision); break;
+    default: r = std::to_chars(first, last, a, std::chars_format::fixed, precision); break;
   }
-  std::string body(buf, r.ptr);
+  std::string body(first, r.ptr);
   if (spec.conv == 'e' || spec.conv == 'E') {
     // printf writes at least two exponent digits ("1e+05"), to_chars as few as needed.
     auto e = body.find('e');
     if (e != std::string::npos && body.size() - e == 3) body.insert(e + 2, "0");
   }
-  if (spec.alt && precision == 0 && body.find('.') == std::string::npos) body += '.';
+  // The alternative form always has a point, before the exponent ("1.e+05").
+  if (spec.alt && precision == 0 && body.find('.') == std::string::npos) body.insert(std::min(body.find('e'), body.size()), ".");
   if (spec.conv == 'E' || spec.conv == 'G')
     for (char& c : body) c = static_cast<char>(c == 'e' ? 'E' : c);
   return pad(signOf(negative, spec) + body, spec, true);
+}
+
+// A double given for an integer conversion: its whole part, held to the range (NaN gives 0).
+long long saturatingInteger(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 0x1p63) return LLONG_MAX;
+  if (d < -0x1p63) return LLONG_MIN;
+  return static_cast<long long>(d);
 }
 
 std::string formatInt(long long v, const Spec& spec) {
   bool negative = v < 0;
   unsigned long long a = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   std::string body = std::to_string(a);
+  if (spec.precision == 0 && a == 0) body.clear();  // as printf: no digits at all for zero at precision 0
   if (spec.precision >= 0 && static_cast<int>(body.size()) < spec.precision)
     body.insert(0, static_cast<std::size_t>(spec.precision) - body.size(), '0');
   Spec s = spec;
@@ -153,13 +196,14 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
       else break;
     }
     while (j < format.size() && format[j] >= '0' && format[j] <= '9') {
-      spec.width = (spec.width < 0 ? 0 : spec.width) * 10 + (format[j] - '0');
+      spec.width = std::min((spec.width < 0 ? 0 : spec.width) * 10 + (format[j] - '0'), kMaxFieldWidth);
       ++j;
     }
     if (j < format.size() && format[j] == '.') {
       ++j;
       spec.precision = 0;
-      while (j < format.size() && format[j] >= '0' && format[j] <= '9') spec.precision = spec.precision * 10 + (format[j++] - '0');
+      while (j < format.size() && format[j] >= '0' && format[j] <= '9')
+        spec.precision = std::min(spec.precision * 10 + (format[j++] - '0'), kMaxFieldWidth);
     }
     while (j < format.size() && (format[j] == 'l' || format[j] == 'h' || format[j] == 'q' || format[j] == 'z')) ++j;
     if (j >= format.size()) {  // a lone '%' at the end stays as it is
@@ -184,7 +228,7 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
         long long v = 0;
         if (arg) {
           if (auto n = std::get_if<long long>(arg)) v = *n;
-          else if (auto d = std::get_if<double>(arg)) v = static_cast<long long>(*d);
+          else if (auto d = std::get_if<double>(arg)) v = saturatingInteger(*d);
         }
         out += formatInt(v, spec);
         break;

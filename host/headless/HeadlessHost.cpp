@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "host/headless/Dump.h"
 #include "platform/Device.h"
@@ -90,7 +91,10 @@ void HeadlessHost::execute(const Command& c) {
   if (c.name == "launch") return launch();
   if (c.name == "quit") return quit();
   if (c.name == "wait") {
-    kit::Nanos until = m_clock.now() + kit::secondsToNanos(parseNumber(a[0], c.line, false));
+    // The virtual clock stops at the far end of time (secondsToNanos's "for ever", half the range), so
+    // that neither this sum nor a timer's deadline after it can overflow.
+    constexpr kit::Nanos kEndOfTime{std::numeric_limits<kit::Nanos::rep>::max() / 2};
+    kit::Nanos until = std::min(m_clock.now() + kit::secondsToNanos(parseNumber(a[0], c.line, false)), kEndOfTime);
     if (m_platform) m_platform->runLoop().runUntil(until, m_clock);
     else m_clock.set(until);
     return;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -56,6 +57,13 @@ std::string plainNumber(std::string number) {
 
 const char* orNull(const std::string& s) { return s.empty() ? nullptr : s.c_str(); }
 
+bool declaresCharset(const std::string& card) {
+  constexpr std::string_view kParameter = "CHARSET=";
+  for (std::size_t i = 0; i + kParameter.size() <= card.size(); ++i)
+    if (g_ascii_strncasecmp(card.c_str() + i, kParameter.data(), kParameter.size()) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) unsigned pellimore_contacts_abi_version(void) {
@@ -67,7 +75,12 @@ extern "C" __attribute__((visibility("default"))) int pellimore_contacts_read_ca
                                                                                    void* context) {
   if (!vcard || !sink) return 0;
   quietParserWarnings();
-  const std::string text(vcard, length);  // libebook wants a terminated string
+  std::string text(vcard, length);  // libebook wants a terminated string
+  // libebook puts U+FFFD in place of every byte of a card that is not UTF-8, so the Latin-1 that older
+  // phones write without declaring it would be lost: such a card is converted first. A card that declares
+  // a charset is left to libebook, which converts each value from the charset it names.
+  if (!g_utf8_validate(text.c_str(), -1, nullptr) && !declaresCharset(text))
+    if (GString_ converted{g_convert(text.c_str(), -1, "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr)}) text = converted.get();
   std::unique_ptr<EContact, decltype(&g_object_unref)> contact(e_contact_new_from_vcard(text.c_str()), g_object_unref);
   if (!contact) return 0;
 
