@@ -74,8 +74,10 @@ TEST_F(WindowCall, ANameADelayARingAnAnswerAndTheEnd) {
   ASSERT_TRUE(driver->waitFor("c0", kCallGrid, milliseconds(5000))) << "the in-call screen did not come";
   std::this_thread::sleep_for(milliseconds(3000) - (std::chrono::steady_clock::now() - answered));
 
-  // Three seconds into the call the clock reads 00:02 or later (the clock's second may just be ticking).
+  // Three seconds into the call the clock reads 00:02 or later (the clock's second may just be ticking),
+  // and no more seconds than have passed by the time the picture was taken.
   const Image inCall = driver->screen();
+  const auto taken = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - answered).count();
   int reading = -1;
   double best = 1;
   for (int s = 0; s <= 6; ++s) {
@@ -84,7 +86,7 @@ TEST_F(WindowCall, ANameADelayARingAnAnswerAndTheEnd) {
   }
   EXPECT_LT(best, 0.002) << "the call clock shows none of 00:00 to 00:06";
   EXPECT_GE(reading, 2) << "the call clock reads 00:0" << reading << " three seconds into the call";
-  EXPECT_LE(reading, 5);
+  EXPECT_LE(reading, taken);
 
   ASSERT_TRUE(driver->tap(kEndButton));
   EXPECT_TRUE(driver->waitFor("ended", kWholeScreen, milliseconds(5000))) << "the waiting panel did not come back";
