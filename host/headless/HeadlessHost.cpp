@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <map>
 
 #include "host/headless/Dump.h"
 #include "platform/Device.h"
@@ -31,7 +32,7 @@ const std::shared_ptr<ViewController>& HeadlessHost::controller() const {
   return m_app ? m_app->viewController() : none;
 }
 
-void HeadlessHost::launch() {
+void HeadlessHost::launch(const Command&) {
   if (m_app) throw CommandError("the app is already running");
   kit::Image::clearCache();
   m_platform = std::make_unique<kit::Platform>(m_paths, m_clock, m_trace, m_audio, m_urls);
@@ -50,7 +51,7 @@ void HeadlessHost::launch() {
   m_app = std::move(app);
 }
 
-void HeadlessHost::quit() {
+void HeadlessHost::quit(const Command&) {
   if (!m_app) throw CommandError("the app is not running");
   m_trace.emit("quit");
   // The process ends: nothing more reaches the trace, and only the store survives.
@@ -86,136 +87,173 @@ kit::View HeadlessHost::reachable(const std::string& id, const Command& c) const
   return hit;
 }
 
+namespace {
+
+using Handler = void (HeadlessHost::*)(const Command&);
+
+}  // namespace
+
 void HeadlessHost::execute(const Command& c) {
+  static const std::map<std::string, Handler, std::less<>> kHandlers{
+      {"launch", &HeadlessHost::launch},       {"quit", &HeadlessHost::quit},         {"wait", &HeadlessHost::wait},
+      {"dump", &HeadlessHost::dumpCommand},    {"tap", &HeadlessHost::tap},           {"send", &HeadlessHost::send},
+      {"type", &HeadlessHost::type},           {"select", &HeadlessHost::select},     {"slide", &HeadlessHost::slide},
+      {"alert", &HeadlessHost::answerAlert},   {"contact", &HeadlessHost::contact},   {"photo", &HeadlessHost::photo},
+      {"cancel", &HeadlessHost::cancelPicker}, {"proximity", &HeadlessHost::proximity}, {"snapshot", &HeadlessHost::snapshot},
+  };
+  auto handler = kHandlers.find(c.name);
+  if (handler == kHandlers.end()) throw CommandError("unknown command '" + c.name + "'");
+  // Everything but launching and letting time pass needs the app running.
+  if (c.name != "launch" && c.name != "wait") requireRunning(c);
+  (this->*handler->second)(c);
+}
+
+void HeadlessHost::wait(const Command& c) {
+  // The virtual clock stops at the far end of time (secondsToNanos's "for ever", half the range), so
+  // that neither this sum nor a timer's deadline after it can overflow.
+  constexpr kit::Nanos kEndOfTime{std::numeric_limits<kit::Nanos::rep>::max() / 2};
+  kit::Nanos until = std::min(m_clock.now() + kit::secondsToNanos(parseNumber(c.args[0], c.line, false)), kEndOfTime);
+  if (m_platform) m_platform->runLoop().runUntil(until, m_clock);
+  else m_clock.set(until);
+}
+
+void HeadlessHost::dumpCommand(const Command&) { m_trace.emit("dump", dumpState(*controller(), *m_platform)); }
+
+void HeadlessHost::tap(const Command& c) {
+  kit::View hit = reachable(c.args[0], c);
+  // The touch goes to the first control at or above the view under the finger.
+  for (kit::View v = hit; v; v = v.superview()) {
+    if (auto field = v.as<kit::TextField>()) {
+      field.beginEditing();
+      return;
+    }
+    kit::Control control = kit::Control::from(v);
+    if (control && v.kind() == kit::ViewKind::Button) {
+      if (control.isEnabled()) control.sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
+      return;
+    }
+    if (control) return;  // sliders and segmented controls take drags and segment touches: slide, select
+  }
+}
+
+void HeadlessHost::send(const Command& c) {
+  kit::Control control = controller()->interface().firstSender(c.args[0]);
+  if (!control) throw CommandError("no control sends '" + c.args[0] + "'");
+  control.sendActionsForControlEvents(control.primaryEvent());
+}
+
+void HeadlessHost::type(const Command& c) {
+  reachable(c.args[0], c);
+  auto field = controller()->interface().find(c.args[0]).as<kit::TextField>();
+  if (!field) throw CommandError("'" + c.args[0] + "' is not a text field");
+  field.beginEditing();
+  field.setText(c.args[1]);
+  field.endEditing();
+}
+
+void HeadlessHost::select(const Command& c) {
   const auto& a = c.args;
-  if (c.name == "launch") return launch();
-  if (c.name == "quit") return quit();
-  if (c.name == "wait") {
-    // The virtual clock stops at the far end of time (secondsToNanos's "for ever", half the range), so
-    // that neither this sum nor a timer's deadline after it can overflow.
-    constexpr kit::Nanos kEndOfTime{std::numeric_limits<kit::Nanos::rep>::max() / 2};
-    kit::Nanos until = std::min(m_clock.now() + kit::secondsToNanos(parseNumber(a[0], c.line, false)), kEndOfTime);
-    if (m_platform) m_platform->runLoop().runUntil(until, m_clock);
-    else m_clock.set(until);
-    return;
+  reachable(a[0], c);
+  kit::View v = controller()->interface().find(a[0]);
+  long n = parseIndex(a[1], c.line);
+  if (auto p = v.as<kit::PickerView>()) {
+    long rows = p.numberOfRowsInComponent(0);
+    if (n < 0 || n >= rows) throw CommandError("'" + a[0] + "' has no row " + a[1] + " (rows 0 to " + std::to_string(rows - 1) + ")");
+    p.userSettled(n, 0);
+  } else if (auto s = v.as<kit::SegmentedControl>()) {
+    if (n < -1 || n >= s.numberOfSegments()) throw CommandError("'" + a[0] + "' has no segment " + a[1]);
+    s.userSelected(n);
+  } else {
+    throw CommandError("'" + a[0] + "' is neither a picker nor a segmented control");
   }
-  requireRunning(c);
-  auto& vc = *m_app->viewController();
-  if (c.name == "dump") {
-    m_trace.emit("dump", dumpState(vc, *m_platform));
-  } else if (c.name == "tap") {
-    kit::View hit = reachable(a[0], c);
-    // The touch goes to the first control at or above the view under the finger.
-    for (kit::View v = hit; v; v = v.superview()) {
-      if (auto field = v.as<kit::TextField>()) {
-        field.beginEditing();
-        return;
+}
+
+void HeadlessHost::slide(const Command& c) {
+  reachable(c.args[0], c);
+  auto s = controller()->interface().find(c.args[0]).as<kit::Slider>();
+  if (!s) throw CommandError("'" + c.args[0] + "' is not a slider");
+  s.userReleased(static_cast<float>(parseNumber(c.args[1], c.line, true)));
+}
+
+void HeadlessHost::answerAlert(const Command& c) {
+  auto& alerts = m_platform->alerts();
+  if (alerts.empty()) throw CommandError("no alert is shown");
+  auto buttons = alerts.front().buttons();
+  // By title first; a number that is no title is an index.
+  long index = -1;
+  if (auto it = std::find(buttons.begin(), buttons.end(), c.args[0]); it != buttons.end()) {
+    index = it - buttons.begin();
+  } else {
+    try {
+      index = parseIndex(c.args[0], c.line);
+    } catch (const ScriptError&) {
+      index = -1;
+    }
+  }
+  if (index < 0 || index >= static_cast<long>(buttons.size()))
+    throw CommandError("the alert \"" + alerts.front().title() + "\" has no button '" + c.args[0] + "'");
+  alerts.answer(index);
+}
+
+template <class Picker>
+std::shared_ptr<Picker> HeadlessHost::openPicker(const char* what) const {
+  auto picker = std::dynamic_pointer_cast<Picker>(m_platform->presentedController());
+  if (!picker) throw CommandError(std::string("the ") + what + " picker is not open");
+  if (!m_platform->alerts().empty()) throw CommandError(std::string("the ") + what + " picker is behind an alert");
+  return picker;
+}
+
+void HeadlessHost::contact(const Command& c) {
+  const auto& a = c.args;
+  auto picker = openPicker<kit::PeoplePickerNavigationController>("people");
+  const auto& people = picker->people();
+  std::size_t index = people.size();
+  if (a.size() == 1) {
+    long n = parseIndex(a[0], c.line);
+    if (n >= 0) index = static_cast<std::size_t>(n);
+  } else {
+    for (std::size_t i = 0; i < people.size(); ++i)
+      if (people[i].firstName.value_or("") == a[0] && people[i].lastName.value_or("") == a[1]) {
+        index = i;
+        break;
       }
-      kit::Control control = kit::Control::from(v);
-      if (control && v.kind() == kit::ViewKind::Button) {
-        if (!control.isEnabled()) return;
-        control.sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
-        return;
-      }
-      if (control) return;  // sliders and segmented controls take drags and segment touches: slide, select
-    }
-  } else if (c.name == "send") {
-    kit::Control control = vc.interface().firstSender(a[0]);
-    if (!control) throw CommandError("no control sends '" + a[0] + "'");
-    control.sendActionsForControlEvents(control.primaryEvent());
-  } else if (c.name == "type") {
-    reachable(a[0], c);
-    auto field = vc.interface().find(a[0]).as<kit::TextField>();
-    if (!field) throw CommandError("'" + a[0] + "' is not a text field");
-    field.beginEditing();
-    field.setText(a[1]);
-    field.endEditing();
-  } else if (c.name == "select") {
-    reachable(a[0], c);
-    kit::View v = vc.interface().find(a[0]);
-    long n = parseIndex(a[1], c.line);
-    if (auto p = v.as<kit::PickerView>()) {
-      long rows = p.numberOfRowsInComponent(0);
-      if (n < 0 || n >= rows) throw CommandError("'" + a[0] + "' has no row " + a[1] + " (rows 0 to " + std::to_string(rows - 1) + ")");
-      p.userSettled(n, 0);
-    } else if (auto s = v.as<kit::SegmentedControl>()) {
-      if (n < -1 || n >= s.numberOfSegments()) throw CommandError("'" + a[0] + "' has no segment " + a[1]);
-      s.userSelected(n);
-    } else {
-      throw CommandError("'" + a[0] + "' is neither a picker nor a segmented control");
-    }
-  } else if (c.name == "slide") {
-    reachable(a[0], c);
-    auto s = vc.interface().find(a[0]).as<kit::Slider>();
-    if (!s) throw CommandError("'" + a[0] + "' is not a slider");
-    s.userReleased(static_cast<float>(parseNumber(a[1], c.line, true)));
-  } else if (c.name == "alert") {
-    auto& alerts = m_platform->alerts();
-    if (alerts.empty()) throw CommandError("no alert is shown");
-    auto buttons = alerts.front().buttons();
-    auto it = std::find(buttons.begin(), buttons.end(), a[0]);
-    long index = -1;
-    if (it != buttons.end()) {
-      index = it - buttons.begin();
-    } else {
-      try {
-        index = parseIndex(a[0], c.line);
-      } catch (const ScriptError&) {
-        index = -1;
-      }
-    }
-    if (index < 0 || index >= static_cast<long>(buttons.size()))
-      throw CommandError("the alert \"" + alerts.front().title() + "\" has no button '" + a[0] + "'");
-    alerts.answer(index);
-  } else if (c.name == "contact") {
-    auto picker = std::dynamic_pointer_cast<kit::PeoplePickerNavigationController>(m_platform->presentedController());
-    if (!picker) throw CommandError("the people picker is not open");
-    if (!m_platform->alerts().empty()) throw CommandError("the people picker is behind an alert");
-    const auto& people = picker->people();
-    std::size_t index = people.size();
-    if (a.size() == 1) {
-      long n = parseIndex(a[0], c.line);
-      if (n >= 0) index = static_cast<std::size_t>(n);
-    } else {
-      for (std::size_t i = 0; i < people.size(); ++i)
-        if (people[i].firstName.value_or("") == a[0] && people[i].lastName.value_or("") == a[1]) {
-          index = i;
-          break;
-        }
-    }
-    if (index >= people.size()) throw CommandError("the address book has no such contact (" + std::to_string(people.size()) + " offered)");
-    picker->selectPerson(index);
-  } else if (c.name == "photo") {
-    auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(m_platform->presentedController());
-    if (!picker) throw CommandError("the photo picker is not open");
-    if (!m_platform->alerts().empty()) throw CommandError("the photo picker is behind an alert");
-    // A name of the album's folder, offered or not (a file that is not a photo is not offered), or a path.
-    std::filesystem::path file = a[0];
-    std::filesystem::path inAlbum = m_platform->config().photos / file;
-    if (file.is_relative() && std::filesystem::exists(inAlbum)) file = inAlbum;
-    else if (!std::filesystem::exists(file)) throw CommandError("the album has no photo '" + a[0] + "'");
-    picker->pick(file);
-  } else if (c.name == "cancel") {
-    auto presented = m_platform->presentedController();
-    if (auto people = std::dynamic_pointer_cast<kit::PeoplePickerNavigationController>(presented)) people->cancel();
-    else if (auto photos = std::dynamic_pointer_cast<kit::ImagePickerController>(presented)) photos->cancel();
-    else throw CommandError("no picker is open");
-  } else if (c.name == "proximity") {
-    m_platform->device().sensorChanged(a[0] == "near");
-  } else if (c.name == "snapshot") {
+  }
+  if (index >= people.size()) throw CommandError("the address book has no such contact (" + std::to_string(people.size()) + " offered)");
+  picker->selectPerson(index);
+}
+
+void HeadlessHost::photo(const Command& c) {
+  auto picker = openPicker<kit::ImagePickerController>("photo");
+  // A name of the album's folder, offered or not (a file that is not a photo is not offered), or a path.
+  std::filesystem::path file = c.args[0];
+  std::filesystem::path inAlbum = m_platform->config().photos / file;
+  if (file.is_relative() && std::filesystem::exists(inAlbum)) file = inAlbum;
+  else if (!std::filesystem::exists(file)) throw CommandError("the album has no photo '" + c.args[0] + "'");
+  picker->pick(file);
+}
+
+void HeadlessHost::cancelPicker(const Command&) {
+  auto presented = m_platform->presentedController();
+  if (auto people = std::dynamic_pointer_cast<kit::PeoplePickerNavigationController>(presented)) people->cancel();
+  else if (auto photos = std::dynamic_pointer_cast<kit::ImagePickerController>(presented)) photos->cancel();
+  else throw CommandError("no picker is open");
+}
+
+void HeadlessHost::proximity(const Command& c) { m_platform->device().sensorChanged(c.args[0] == "near"); }
+
+void HeadlessHost::snapshot(const Command& c) {
 #ifdef PELLIMORE_HAS_RENDERER
-    render::Scene scene;
-    scene.root = m_app->window();
-    scene.alerts = &m_platform->alerts();
-    scene.modal = m_platform->presentedController();
-    scene.time = kit::nanosToSeconds(m_clock.now());
-    scene.dark = m_platform->device().proximityState();
-    std::string error;
-    if (!render::writePNG(scene, 2, a[0], &error)) throw CommandError("cannot write the snapshot " + a[0] + ": " + error);
+  render::Scene scene;
+  scene.root = m_app->window();
+  scene.alerts = &m_platform->alerts();
+  scene.modal = m_platform->presentedController();
+  scene.time = kit::nanosToSeconds(m_clock.now());
+  scene.dark = m_platform->device().proximityState();
+  std::string error;
+  if (!render::writePNG(scene, 2, c.args[0], &error)) throw CommandError("cannot write the snapshot " + c.args[0] + ": " + error);
 #else
-    throw CommandError("snapshot needs the renderer, which this build does not have");
+  throw CommandError("snapshot needs the renderer, which this build does not have (" + c.args[0] + ")");
 #endif
-  }
 }
 
 int HeadlessHost::run(std::string_view script, const std::string& scriptName) {

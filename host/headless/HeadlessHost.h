@@ -31,8 +31,25 @@ class HeadlessHost {
   [[nodiscard]] const std::shared_ptr<ViewController>& controller() const;
 
  private:
-  void launch();
-  void quit();
+  // One operation a command.
+  void launch(const Command& c);
+  void quit(const Command& c);
+  void wait(const Command& c);
+  void dumpCommand(const Command& c);
+  void tap(const Command& c);
+  void send(const Command& c);
+  void type(const Command& c);
+  void select(const Command& c);
+  void slide(const Command& c);
+  void answerAlert(const Command& c);
+  void contact(const Command& c);
+  void photo(const Command& c);
+  void cancelPicker(const Command& c);
+  void proximity(const Command& c);
+  void snapshot(const Command& c);
+
+  template <class Picker>
+  std::shared_ptr<Picker> openPicker(const char* what) const;
   void requireRunning(const Command& c) const;
   kit::View reachable(const std::string& id, const Command& c) const;
 
