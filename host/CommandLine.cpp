@@ -14,7 +14,8 @@ std::string usage() {
          "  --scale N             window: draw at 1x or 2x\n"
          "  --fullscreen          window: fill the screen\n"
          "  --help                show this help\n"
-         "  --version             show the version\n";
+         "  --version             show the version\n\n"
+         "In the window: F11 toggles fullscreen, Ctrl+Q quits, F8 stands in for the proximity sensor.\n";
 }
 
 namespace {
