@@ -104,23 +104,23 @@ void formatAgainstPrintf(Bytes& in) {
   const int precision = in.byte() % 30 - 1;  // -1: none
   const char conv = "difeEgG"[in.byte() % 7];
   const bool integer = conv == 'd' || conv == 'i';
-  std::string spec = "%" + flags;
-  if (width >= 0) spec += std::to_string(width);
-  if (precision >= 0) spec += "." + std::to_string(precision);
+  std::string pattern = "%" + flags;
+  if (width >= 0) pattern += std::to_string(width);
+  if (precision >= 0) pattern += "." + std::to_string(precision);
   char ref[1024];
   std::string got;
   if (integer) {
     const long long v = in.value<long long>();
-    std::snprintf(ref, sizeof ref, (spec + "ll" + conv).c_str(), v);
-    got = kit::stringWithFormat(spec + conv, {v});
+    std::snprintf(ref, sizeof ref, (pattern + "ll" + conv).c_str(), v);
+    got = kit::stringWithFormat(pattern + conv, {v});
   } else {
     const double v = in.value<double>();
-    std::snprintf(ref, sizeof ref, (spec + conv).c_str(), v);
-    got = kit::stringWithFormat(spec + conv, {v});
+    std::snprintf(ref, sizeof ref, (pattern + conv).c_str(), v);
+    got = kit::stringWithFormat(pattern + conv, {v});
   }
   // The alternative form of %g (trailing zeros kept) is not one of ours: the app never asks for it.
   if (flags.find('#') != std::string::npos && (conv == 'g' || conv == 'G')) return;
-  if (got != ref) fuzzing::broken("stringWithFormat(\"" + spec + conv + "\") gives \"" + got + "\", printf \"" + ref + "\"");
+  if (got != ref) fuzzing::broken("stringWithFormat(\"" + pattern + conv + "\") gives \"" + got + "\", printf \"" + ref + "\"");
 }
 
 }  // namespace

@@ -90,18 +90,18 @@ namespace {
 // A width or precision past this is a mistake in the format, not a wish for a text that long.
 constexpr int kMaxFieldWidth = 4096;
 
-struct Spec {
+struct Field {
   bool left = false, plus = false, space = false, zero = false, alt = false;
   int width = -1;
   int precision = -1;
   char conv = 0;
 };
 
-std::string pad(std::string body, const Spec& spec, bool numeric) {
-  if (spec.width < 0 || static_cast<int>(body.size()) >= spec.width) return body;
-  std::size_t fill = static_cast<std::size_t>(spec.width) - body.size();
-  if (spec.left) return body + std::string(fill, ' ');
-  if (spec.zero && numeric) {
+std::string pad(std::string body, const Field& field, bool numeric) {
+  if (field.width < 0 || static_cast<int>(body.size()) >= field.width) return body;
+  std::size_t fill = static_cast<std::size_t>(field.width) - body.size();
+  if (field.left) return body + std::string(fill, ' ');
+  if (field.zero && numeric) {
     // Zeros go after the sign.
     std::size_t at = (!body.empty() && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) ? 1 : 0;
     body.insert(at, fill, '0');
@@ -110,41 +110,41 @@ std::string pad(std::string body, const Spec& spec, bool numeric) {
   return std::string(fill, ' ') + body;
 }
 
-std::string signOf(bool negative, const Spec& spec) {
+std::string signOf(bool negative, const Field& field) {
   if (negative) return "-";
-  if (spec.plus) return "+";
-  if (spec.space) return " ";
+  if (field.plus) return "+";
+  if (field.space) return " ";
   return "";
 }
 
-std::string formatFloat(double v, const Spec& spec) {
-  const bool upper = spec.conv == 'E' || spec.conv == 'G' || spec.conv == 'F';
-  if (std::isnan(v)) return pad(signOf(std::signbit(v), spec) + (upper ? "NAN" : "nan"), spec, false);
-  if (std::isinf(v)) return pad(signOf(v < 0, spec) + (upper ? "INF" : "inf"), spec, false);
+std::string formatFloat(double v, const Field& field) {
+  const bool upper = field.conv == 'E' || field.conv == 'G' || field.conv == 'F';
+  if (std::isnan(v)) return pad(signOf(std::signbit(v), field) + (upper ? "NAN" : "nan"), field, false);
+  if (std::isinf(v)) return pad(signOf(v < 0, field) + (upper ? "INF" : "inf"), field, false);
   bool negative = std::signbit(v);
   double a = std::fabs(v);
-  int precision = spec.precision < 0 ? 6 : spec.precision;
+  int precision = field.precision < 0 ? 6 : field.precision;
   // Room for the 309 digits of the largest double before the point, the precision's after it, and an exponent.
   std::string buf(static_cast<std::size_t>(precision) + 400, '\0');
   char* const first = buf.data();
   char* const last = first + buf.size();
   std::to_chars_result r{};
-  switch (spec.conv) {
+  switch (field.conv) {
     case 'e': case 'E': r = std::to_chars(first, last, a, std::chars_format::scientific, precision); break;
     case 'g': case 'G': r = std::to_chars(first, last, a, std::chars_format::general, precision == 0 ? 1 : precision); break;
     default: r = std::to_chars(first, last, a, std::chars_format::fixed, precision); break;
   }
   std::string body(first, r.ptr);
-  if (spec.conv == 'e' || spec.conv == 'E') {
+  if (field.conv == 'e' || field.conv == 'E') {
     // printf writes at least two exponent digits ("1e+05"), to_chars as few as needed.
     auto e = body.find('e');
     if (e != std::string::npos && body.size() - e == 3) body.insert(e + 2, "0");
   }
   // The alternative form always has a point, before the exponent ("1.e+05").
-  if (spec.alt && precision == 0 && body.find('.') == std::string::npos) body.insert(std::min(body.find('e'), body.size()), ".");
-  if (spec.conv == 'E' || spec.conv == 'G')
+  if (field.alt && precision == 0 && body.find('.') == std::string::npos) body.insert(std::min(body.find('e'), body.size()), ".");
+  if (field.conv == 'E' || field.conv == 'G')
     for (char& c : body) c = static_cast<char>(c == 'e' ? 'E' : c);
-  return pad(signOf(negative, spec) + body, spec, true);
+  return pad(signOf(negative, field) + body, field, true);
 }
 
 // A double given for an integer conversion: its whole part, held to the range (NaN gives 0).
@@ -155,15 +155,15 @@ long long saturatingInteger(double d) {
   return static_cast<long long>(d);
 }
 
-std::string formatInt(long long v, const Spec& spec) {
+std::string formatInt(long long v, const Field& field) {
   bool negative = v < 0;
   unsigned long long a = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   std::string body = std::to_string(a);
-  if (spec.precision == 0 && a == 0) body.clear();  // as printf: no digits at all for zero at precision 0
-  if (spec.precision >= 0 && static_cast<int>(body.size()) < spec.precision)
-    body.insert(0, static_cast<std::size_t>(spec.precision) - body.size(), '0');
-  Spec s = spec;
-  if (spec.precision >= 0) s.zero = false;
+  if (field.precision == 0 && a == 0) body.clear();  // as printf: no digits at all for zero at precision 0
+  if (field.precision >= 0 && static_cast<int>(body.size()) < field.precision)
+    body.insert(0, static_cast<std::size_t>(field.precision) - body.size(), '0');
+  Field s = field;
+  if (field.precision >= 0) s.zero = false;
   return pad(signOf(negative, s) + body, s, true);
 }
 
@@ -184,35 +184,35 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
       ++i;
       continue;
     }
-    Spec spec;
+    Field field;
     std::size_t j = i + 1;
     for (; j < format.size(); ++j) {
       char f = format[j];
-      if (f == '-') spec.left = true;
-      else if (f == '+') spec.plus = true;
-      else if (f == ' ') spec.space = true;
-      else if (f == '0') spec.zero = true;
-      else if (f == '#') spec.alt = true;
+      if (f == '-') field.left = true;
+      else if (f == '+') field.plus = true;
+      else if (f == ' ') field.space = true;
+      else if (f == '0') field.zero = true;
+      else if (f == '#') field.alt = true;
       else break;
     }
     while (j < format.size() && format[j] >= '0' && format[j] <= '9') {
-      spec.width = std::min((spec.width < 0 ? 0 : spec.width) * 10 + (format[j] - '0'), kMaxFieldWidth);
+      field.width = std::min((field.width < 0 ? 0 : field.width) * 10 + (format[j] - '0'), kMaxFieldWidth);
       ++j;
     }
     if (j < format.size() && format[j] == '.') {
       ++j;
-      spec.precision = 0;
+      field.precision = 0;
       while (j < format.size() && format[j] >= '0' && format[j] <= '9')
-        spec.precision = std::min(spec.precision * 10 + (format[j++] - '0'), kMaxFieldWidth);
+        field.precision = std::min(field.precision * 10 + (format[j++] - '0'), kMaxFieldWidth);
     }
     while (j < format.size() && (format[j] == 'l' || format[j] == 'h' || format[j] == 'q' || format[j] == 'z')) ++j;
     if (j >= format.size()) {  // a lone '%' at the end stays as it is
       out.append(format.substr(i));
       break;
     }
-    spec.conv = format[j];
+    field.conv = format[j];
     const FormatArg* arg = nullptr;
-    switch (spec.conv) {
+    switch (field.conv) {
       case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': {
         arg = take();
         double v = 0;
@@ -220,7 +220,7 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
           if (auto d = std::get_if<double>(arg)) v = *d;
           else if (auto n = std::get_if<long long>(arg)) v = static_cast<double>(*n);
         }
-        out += formatFloat(v, spec);
+        out += formatFloat(v, field);
         break;
       }
       case 'd': case 'i': case 'u': {
@@ -230,13 +230,13 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
           if (auto n = std::get_if<long long>(arg)) v = *n;
           else if (auto d = std::get_if<double>(arg)) v = saturatingInteger(*d);
         }
-        out += formatInt(v, spec);
+        out += formatInt(v, field);
         break;
       }
       case '@': case 's': {
         arg = take();
         const std::string* s = arg ? std::get_if<std::string>(arg) : nullptr;
-        out += pad(s ? *s : std::string("(null)"), spec, false);
+        out += pad(s ? *s : std::string("(null)"), field, false);
         break;
       }
       default:  // an unknown conversion is copied as written

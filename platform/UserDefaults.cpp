@@ -522,7 +522,7 @@ bool UserDefaults::isPersistent() const { return m_db != nullptr; }
 
 fs::path defaultDefaultsPath() {
   const fs::path tail = fs::path("pellimore") / "defaults.sqlite3";
-  // The base directory spec ignores relative values.
+  // The XDG base-directory rules ignore relative values.
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') return fs::path(config) / tail;
   if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".config" / tail;
   if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir)

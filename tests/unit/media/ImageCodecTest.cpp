@@ -78,7 +78,7 @@ TEST(ImageCodecPng, EveryColourTypeBecomesPremultipliedArgb) {
   ScratchFolder dir;
   struct Case {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     std::vector<png_byte> row;  // the one row of a 2x1 image
     std::uint32_t first, second;
   } cases[] = {
@@ -98,7 +98,7 @@ TEST(ImageCodecPng, EveryColourTypeBecomesPremultipliedArgb) {
   };
   for (const auto& c : cases) {
     const fs::path file = dir / (std::string(c.name) + ".png");
-    writePng(file, c.spec, [&](int, png_bytep row) { std::copy(c.row.begin(), c.row.end(), row); });
+    writePng(file, c.layout, [&](int, png_bytep row) { std::copy(c.row.begin(), c.row.end(), row); });
     std::string error;
     const auto decoded = codec::decodeFile(file, 4096, &error);
     ASSERT_TRUE(decoded) << c.name << ": " << error;

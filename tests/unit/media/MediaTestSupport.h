@@ -95,7 +95,7 @@ class TestPlatform {
 
 // ---- PNG ----------------------------------------------------------------------------------------------
 
-struct PngSpec {
+struct PngLayout {
   int width = 0;
   int height = 0;
   int bitDepth = 8;
@@ -106,7 +106,7 @@ struct PngSpec {
 };
 
 // Writes a PNG whose row `y` is filled by `row(y, bytes)`; rows are written one at a time.
-inline void writePng(const fs::path& file, const PngSpec& spec, const std::function<void(int, png_bytep)>& row) {
+inline void writePng(const fs::path& file, const PngLayout& layout, const std::function<void(int, png_bytep)>& row) {
   std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), std::fclose);
   ASSERT_TRUE(out);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -114,17 +114,17 @@ inline void writePng(const fs::path& file, const PngSpec& spec, const std::funct
   ASSERT_FALSE(setjmp(png_jmpbuf(png)));
   png_init_io(png, out.get());
   png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colorType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth, layout.colorType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-  if (!spec.transparency.empty())
-    png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
+  if (!layout.palette.empty()) png_set_PLTE(png, info, layout.palette.data(), int(layout.palette.size()));
+  if (!layout.transparency.empty())
+    png_set_tRNS(png, info, layout.transparency.data(), int(layout.transparency.size()), nullptr);
   png_write_info(png, info);
   std::vector<png_byte> bytes(png_get_rowbytes(png, info));
   const int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass)
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < layout.height; ++y) {
       row(y, bytes.data());
       png_write_row(png, bytes.data());
     }
