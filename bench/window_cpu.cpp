@@ -50,13 +50,9 @@ bool measure(const e2e::XServer& x, int delayRow, bool ring, double period, doub
 }  // namespace
 
 int main() {
+  auto x = windowbench::privateDisplay("window CPU");
+  if (!x) return 0;
   std::string why;
-  bool missing = false;
-  auto x = e2e::XServer::start(why, missing);
-  if (!x) {
-    std::printf("window CPU: skipped (%s)\n", why.c_str());
-    return 0;
-  }
   const double seconds = windowbench::benchSeconds(60);
   double waiting = 0, ringing = 0;
   // Row 12 is "2:00 mins": the call stays away for the whole measurement.

@@ -19,13 +19,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono;
 
 int main() {
+  auto x = windowbench::privateDisplay("window start-up");
+  if (!x) return 0;
   std::string why;
-  bool missing = false;
-  auto x = e2e::XServer::start(why, missing);
-  if (!x) {
-    std::printf("window start-up: skipped (%s)\n", why.c_str());
-    return 0;
-  }
   const fs::path dir = fs::temp_directory_path() / ("pellimore-bench-startup-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   // A store past the first launch's prompts, so every run draws the plain main screen.

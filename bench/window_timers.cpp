@@ -38,14 +38,9 @@ void loop(kit::RunLoop& runLoop, const kit::Clock& clock, Done done) {
 }  // namespace
 
 int main() {
+  auto x = windowbench::privateDisplay("window timers");
+  if (!x) return 0;
   std::string why;
-  bool missing = false;
-  auto x = e2e::XServer::start(why, missing);
-  if (!x) {
-    std::printf("window timers: skipped (%s)\n", why.c_str());
-    return 0;
-  }
-  for (const auto& [k, v] : x->env()) ::setenv(k.c_str(), v.c_str(), 1);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::printf("window timers: no display (%s)\n", SDL_GetError());
     return 1;
