@@ -267,13 +267,14 @@ class Harness {
   std::chrono::microseconds m_launchTime{100'000};
 };
 
-int envNumber(const char* name, long fallback) {
+long envNumber(const char* name, long fallback, long max) {
   const char* text = std::getenv(name);
-  if (!text || !*text) return static_cast<int>(fallback);
+  if (!text || !*text) return fallback;
   char* endp = nullptr;
   const long v = std::strtol(text, &endp, 10);
-  if (*endp || v <= 0 || v > 10'000'000) throw std::runtime_error(std::string(name) + " must be a positive number, not '" + text + "'");
-  return static_cast<int>(v);
+  if (*endp || v <= 0 || v > max)
+    throw std::runtime_error(std::string(name) + " must be a number from 1 to " + std::to_string(max) + ", not '" + text + "'");
+  return v;
 }
 
 }  // namespace
@@ -284,8 +285,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const int kills = envNumber("PELLIMORE_STORE_KILLS", 300);
-    const auto seed = static_cast<std::uint32_t>(envNumber("PELLIMORE_STORE_SEED", static_cast<long>(std::random_device{}() % 1'000'000'000 + 1)));
+    const int kills = static_cast<int>(envNumber("PELLIMORE_STORE_KILLS", 300, 10'000'000));
+    const auto seed = static_cast<std::uint32_t>(envNumber("PELLIMORE_STORE_SEED", static_cast<long>(std::random_device{}() % 1'000'000'000 + 1), 1'000'000'000));
     std::mt19937 rng(seed);
     std::cout << "store-crash: seed " << seed << " (PELLIMORE_STORE_SEED repeats it), " << kills << " kills wanted\n";
     const auto start = SteadyClock::now();

@@ -40,6 +40,12 @@ StoreState readStore(const std::filesystem::path& file) {
       throw std::runtime_error(name + " fails its integrity check: " + sqlite3_errmsg(db.get()));
   }
   StoreState state;
+  {
+    // A launch killed before its first commit leaves a database without our table: it holds nothing, and the
+    // app reads it as empty and adds the table. Whether nothing is what should be there is the caller's check.
+    auto table = query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'defaults'");
+    if (sqlite3_step(table.get()) != SQLITE_ROW) return state;
+  }
   auto rows = query("SELECT key, value FROM defaults");
   int step = SQLITE_OK;
   while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
