@@ -76,6 +76,11 @@ extern "C" __attribute__((visibility("default"))) int pellimore_contacts_read_ca
   if (!vcard || !sink) return 0;
   quietParserWarnings();
   std::string text(vcard, length);  // libebook wants a terminated string
+  // A card is text: one with a NUL byte is not a card. libebook would see it cut at the NUL, and its
+  // quoted-printable decoder reads past the end of a value cut right after an "=".
+  if (text.find('\0') != std::string::npos) return 0;
+  // For the same decoder, every value ends with a line break, also the last one of a card cut short.
+  if (text.empty() || text.back() != '\n') text += "\r\n";
   // libebook puts U+FFFD in place of every byte of a card that is not UTF-8, so the Latin-1 that older
   // phones write without declaring it would be lost: such a card is converted first. A card that declares
   // a charset is left to libebook, which converts each value from the charset it names.

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/AddressBook.h"
 #include "platform/AudioModule.h"
 #include "platform/Interface.h"
 #include "platform/Text.h"
+#include "tests/support/Files.h"
 #include "tests/unit/app/HostFixture.h"
 
 namespace {
@@ -163,6 +165,26 @@ TEST(SoundFinding, AHeaderClaimingYearsDecodesWhatIsThere) {
   EXPECT_EQ(pcm->sampleRate, 44100);
   EXPECT_GT(pcm->frames(), 0);
   EXPECT_LT(pcm->frames(), 44100) << "less than a second is there";
+}
+
+// ---- contacts ----------------------------------------------------------------------------------------------
+
+// Cards with NUL bytes in quoted-printable values: libebook saw each cut at the NUL, right after an "=", and
+// its decoder read past the end of the value (a heap overflow inside the library). Such a card is skipped.
+TEST(VCardFinding, ACardWithANulByteIsSkippedNotRead) {
+  const auto book = kit::loadAddressBook(kInputs / "nul-in-quoted-printable.vcf");
+  EXPECT_TRUE(book.error.empty()) << book.error;
+  EXPECT_TRUE(book.people.empty());
+  EXPECT_EQ(book.skippedCards, 1);
+}
+
+// A quoted-printable value that ends in "=" on the card's last line, with no line break after it.
+TEST(VCardFinding, AValueEndingInAnEqualsSignAtTheEndIsRead) {
+  testsupport::ScratchFolder dir;
+  const auto file = dir.write("cut.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:Smith;Ann=\r\nEND:VCARD");
+  const auto book = kit::loadAddressBook(file);
+  EXPECT_TRUE(book.error.empty()) << book.error;
+  EXPECT_LE(book.people.size(), 1u);
 }
 
 // ---- the headless host's clock -----------------------------------------------------------------------------
