@@ -4,6 +4,8 @@
 // while the good ones are offered, a photo that cannot be shown is not offered or changes nothing, and a
 // broken interface file stops start-up with exit status 2 and "ViewController.xml:LINE:COL: message".
 #include <gtest/gtest.h>
+
+#include "tests/support/TestNames.h"
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -58,14 +60,7 @@ long peakResidentKilobytes() {
   return usage.ru_maxrss;
 }
 
-std::string testName(std::string_view what) {
-  std::string name;
-  for (char c : what)
-    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-    else if (!name.empty() && name.back() != '_') name += '_';
-  while (!name.empty() && name.back() == '_') name.pop_back();
-  return name;
-}
+using testsupport::testName;
 
 // ---- ringtones ---------------------------------------------------------------------------------------------
 

@@ -2,6 +2,8 @@
 // each once crashed, overflowed or gave a wrong answer, and each is now handled.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestNames.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -63,15 +65,7 @@ std::string printf1(const char* format, double v) {
   return out.data();
 }
 
-// "a huge double for %d" → "a_huge_double_for_d"
-std::string testName(std::string_view what) {
-  std::string name;
-  for (char c : what)
-    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-    else if (!name.empty() && name.back() != '_') name += '_';
-  while (!name.empty() && name.back() == '_') name.pop_back();
-  return name;
-}
+using testsupport::testName;
 
 struct FormatCase {
   const char* what;
