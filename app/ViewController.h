@@ -165,6 +165,10 @@ class ViewController final : public kit::ViewControllerBase,
   void ExitCount2();
   void Exit();
 
+  // A staged call is on its way (started, its delay still running), ringing or answered and not ended.
+  // While it is, the machine must stay awake and the screen lit.
+  [[nodiscard]] bool callUnderWay() const;
+
  private:
   ViewController() = default;
   // A timer that calls `op` on this controller and keeps it alive until it has fired for the last time.
@@ -174,4 +178,5 @@ class ViewController final : public kit::ViewControllerBase,
   std::shared_ptr<ViewController> self();
 
   kit::Interface m_interface;
+  int m_callsDue = 0;  // calls started whose delay has not run out yet
 };

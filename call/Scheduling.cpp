@@ -8,6 +8,7 @@ void ViewController::Start() {
   ui.Slider.setValue(static_cast<float>(kit::intValue(ui.pickerSolution.text())));
   show(ui.IN);
   schedule(static_cast<double>(ui.Slider.value()), &ViewController::Now, "Now", kit::Repeats::No);
+  ++m_callsDue;
   ui.Name.setText(ui.Text.text().empty() ? std::string("Unknow") : ui.Text.text());
   ui.Name2.setText(ui.Name.text());
   ui.alertUser.startAnimating();
@@ -32,6 +33,7 @@ void ViewController::Start() {
 }
 
 void ViewController::Now() {
+  if (m_callsDue > 0) --m_callsDue;
   show(ui.In);
   // A call that comes in while another rings takes over its pulse, so one pulse runs and answering stops it.
   vibr.invalidate();

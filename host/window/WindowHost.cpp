@@ -12,7 +12,6 @@
 #include "host/window/EventWait.h"
 #include "host/window/FramePacing.h"
 #include "host/window/Input.h"
-#include "host/window/KeepAwake.h"
 #include "host/window/Rumble.h"
 #include "host/window/SdlAudio.h"
 #include "host/window/SdlScreen.h"
@@ -208,7 +207,7 @@ class Host {
       }
     }
 
-    const bool awake = window::callUnderWay(m_platform.runLoop(), *m_app->viewController());
+    const bool awake = m_app->viewController()->callUnderWay();
     if (awake != m_keepAwake) {
       m_keepAwake = awake;
       if (awake) SDL_DisableScreenSaver();
@@ -311,7 +310,8 @@ class Host {
 
 int runWindow(const CommandLine& cl) {
   const kit::PlatformConfig paths = kit::withDefaults(cl.paths);
-  // The screen saver is held off only while a call is on its way (see KeepAwake.h), not for the whole run.
+  // The screen saver is held off only while a call is under way (ViewController::callUnderWay), not for the
+  // whole run: the call must not come in on a dark, locked machine.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Pellimore");
   SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Waiting for a staged call");

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "host/window/Input.h"
-#include "host/window/KeepAwake.h"
 #include "render/SheetLayout.h"
 #include "tests/unit/app/HostFixture.h"
 
@@ -352,17 +351,16 @@ TEST_F(WindowInput, APhotoIsPickedWithATapOnItsCell) {
 }
 
 TEST_F(WindowInput, TheScreenSaverIsHeldOffFromStartToTheEndOfTheCall) {
-  const auto& loop = platform().runLoop();
-  EXPECT_FALSE(window::callUnderWay(loop, vc()));
+  EXPECT_FALSE(vc().callUnderWay());
   toSetup();
   tap(vc().interface().find("startButton"));
-  EXPECT_TRUE(window::callUnderWay(loop, vc())) << "waiting for the call";
+  EXPECT_TRUE(vc().callUnderWay()) << "waiting for the call";
   ASSERT_EQ(fixture.run("wait 10"), 0);  // the delay picked at start-up
-  EXPECT_TRUE(window::callUnderWay(loop, vc())) << "ringing";
+  EXPECT_TRUE(vc().callUnderWay()) << "ringing";
   tap(vc().ui.ANSWER);
-  EXPECT_TRUE(window::callUnderWay(loop, vc())) << "talking";
+  EXPECT_TRUE(vc().callUnderWay()) << "talking";
   tap(vc().interface().find("endButton"));
-  EXPECT_FALSE(window::callUnderWay(loop, vc())) << "the reminder alone holds nothing off";
+  EXPECT_FALSE(vc().callUnderWay()) << "the reminder alone holds nothing off";
 }
 
 }  // namespace
