@@ -1,13 +1,17 @@
 // CPU used by the window app while it waits for a staged call on the waiting panel, and while it rings
-// (the ringtone on SDL's dummy audio device, the shake of each vibration). Measured from /proc for the
-// app's process, all threads, under Xvfb. PELLIMORE_BENCH_SECONDS shortens the 60-second periods.
+// (the ringtone on SDL's dummy audio device, the shake of each vibration), beside the reference for ringing:
+// a window and an audio callback looping a buffer on the same device. Measured from /proc for the whole
+// process, all threads, under Xvfb. PELLIMORE_BENCH_SECONDS shortens the 60-second periods.
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
 
+#include "bench/Figures.h"
 #include "bench/window_bench_support.h"
 #include "tests/e2e/support/CallDriver.h"
 
@@ -47,6 +51,18 @@ bool measure(const e2e::XServer& x, int delayRow, bool ring, double period, doub
   return true;
 }
 
+// The reference's share of a core over `seconds`, once its sound is under way.
+double referenceShare(const e2e::XServer& x, double seconds) {
+  e2e::Env env = x.env();
+  env["SDL_AUDIODRIVER"] = "dummy";
+  e2e::Process reference({REFERENCE_RINGING}, env, fs::temp_directory_path() / "pellimore-bench-reference-ringing.log");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double share = cpuShare(reference, seconds);
+  reference.signal(SIGTERM);
+  reference.wait(milliseconds(5000));
+  return share;
+}
+
 }  // namespace
 
 int main() {
@@ -65,6 +81,9 @@ int main() {
     std::printf("window CPU while ringing: failed (%s)\n", why.c_str());
     return 1;
   }
-  std::printf("window CPU while ringing (%.0f s, dummy audio device): %.3f %% of one core\n", seconds, ringing);
+  const double reference = referenceShare(*x, seconds);
+  std::printf("window CPU while ringing (%.0f s, dummy audio device): %.3f %% of one core; reference %.3f %%\n",
+              seconds, ringing, reference);
+  bench::figure("CPU while ringing (shake, ringtone, pulse; target <= 3x)", ringing, reference, "% of a core", 2);
   return 0;
 }

@@ -1,34 +1,58 @@
-// One full redraw of the window at 2x: render::draw into the streaming texture and the copy to the screen
-// (SdlScreen::present), for the screens a call goes through, under Xvfb. Also the drawing alone, into an
-// image, to tell the two apart.
+// Full redraws of the window at 2x: render::draw into the streaming texture and the copy to the screen
+// (SdlScreen::present), for the screens a call goes through, under Xvfb; beside them the reference, a bare
+// Cairo fill and line of text put on the screen by the same present path. Also: the drawing alone (into an
+// image), the delay wheel turning at 60 frames a second, the call screens over a 12-Mpx photo against the
+// same screens over the built-in wallpaper, and a shake frame.
 #include <SDL.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
 #include "app/AppDelegate.h"
+#include "bench/Figures.h"
+#include "bench/ReferenceWindow.h"
 #include "bench/window_bench_support.h"
 #include "host/window/SdlScreen.h"
 #include "host/window/WindowObserver.h"
 #include "platform/Platform.h"
 #include "render/RenderCache.h"
+#include "render/SheetLayout.h"
 #include "tests/e2e/support/XSession.h"
 
 namespace {
 
 using namespace std::chrono;
+using windowbench::percentile;
+
+constexpr int kRounds = 200;
+constexpr double kFrameBudgetMs = 1000.0 / 60;
 
 template <class F>
 std::vector<double> timeIt(F f, int n) {
   std::vector<double> ms;
   for (int i = 0; i < n; ++i) {
     const auto t = steady_clock::now();
-    f();
+    f(i);
     ms.push_back(duration<double, std::milli>(steady_clock::now() - t).count());
   }
   return ms;
+}
+
+// A 4000 x 3000 photo (12 Mpx) with detail everywhere, as a camera's would have.
+kit::Image bigPhoto() {
+  auto px = std::make_shared<kit::PixelData>();
+  px->width = 4000;
+  px->height = 3000;
+  px->argb.resize(std::size_t(px->width) * std::size_t(px->height));
+  for (int y = 0; y < px->height; ++y)
+    for (int x = 0; x < px->width; ++x)
+      px->argb[std::size_t(y) * std::size_t(px->width) + std::size_t(x)] =
+          0xFF000000u | (std::uint32_t(x * 255 / px->width) << 16) | (std::uint32_t(y * 255 / px->height) << 8) |
+          std::uint32_t((x ^ y) & 0xFF);
+  return kit::Image::fromPixels(std::move(px), 1, "photo:bench.jpg");
 }
 
 }  // namespace
@@ -48,6 +72,18 @@ int main() {
       return 1;
     }
     std::printf("window redraw: renderer \"%s\"\n", screen->rendererName());
+
+    // The reference frame, through the same present path.
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_text(layout, "Incoming call", -1);
+    const window::SdlScreen::Painting bare = [layout](cairo_t* cr, float) { reference::paintFrame(cr, layout, 0); };
+    (void)screen->present(bare, {}, why);
+    const double referenceMs = percentile(timeIt([&](int) { (void)screen->present(bare, {}, why); }, kRounds), 50);
+    g_object_unref(layout);
+    g_object_unref(context);
+    std::printf("window redraw at 2x, %-34s: present median %.2f ms\n", "reference (Cairo fill + text)", referenceMs);
+
     kit::SteadyClock clock;
     window::WindowObserver observer;
     kit::SilentAudioOutput audio;
@@ -70,20 +106,23 @@ int main() {
       scene.alerts = &platform.alerts();
       scene.cache = &cache;
 
+      // The median of a full redraw of what the scene shows now (the first frame of a screen, which fills
+      // the caches, aside), printed with the drawing alone.
       const auto measure = [&](const char* what) {
-        (void)screen->present(scene, {}, why);  // the first frame of a screen fills the caches
-        const auto shown = timeIt([&] { (void)screen->present(scene, {}, why); }, 200);
+        const auto first = timeIt([&](int) { (void)screen->present(scene, {}, why); }, 1);
+        const auto shown = timeIt([&](int) { (void)screen->present(scene, {}, why); }, kRounds);
         cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
         const auto drawn = timeIt(
-            [&] {
+            [&](int) {
               cairo_t* cr = cairo_create(image);
               render::draw(cr, scene, 2);
               cairo_destroy(cr);
             },
-            200);
+            kRounds);
         cairo_surface_destroy(image);
-        std::printf("window redraw at 2x, %-34s: present median %.2f ms (p90 %.2f), of which drawing %.2f ms\n", what,
-                    windowbench::percentile(shown, 50), windowbench::percentile(shown, 90), windowbench::percentile(drawn, 50));
+        std::printf("window redraw at 2x, %-34s: present median %.2f ms (p90 %.2f, first %.2f), of which drawing %.2f ms\n",
+                    what, percentile(shown, 50), percentile(shown, 90), first[0], percentile(drawn, 50));
+        return percentile(shown, 50);
       };
       measure("main screen under the welcome alert");
       // The panels a call goes through, stacked as the app stacks them.
@@ -91,16 +130,49 @@ int main() {
       vc.Menu();
       vc.ui.Text.setText("Mum");
       vc.Next1(nullptr);
-      measure("call setup");
+      const double setup = measure("call setup");
+      bench::figure("full redraw at 2x, setup screen (target <= 1.5x the bare Cairo frame)", setup, referenceMs, "ms", 2);
+
+      // The delay wheel turned by a finger: a frame each sixtieth of a second, two seconds long.
+      const auto* wheel = static_cast<const kit::PickerViewNode*>(vc.ui.pickerView.node().get());
+      const float travel = render::sheet::pickerOffsetForRow(vc.ui.pickerView.numberOfRowsInComponent(0) - 1);
+      const auto scrolled = timeIt(
+          [&](int i) {
+            scene.pickerScroll = render::PickerScroll{wheel, 0, travel * float(std::sin(i * 0.05)) * float(std::sin(i * 0.05))};
+            (void)screen->present(scene, {}, why);
+          },
+          120);
+      scene.pickerScroll = {};
+      const auto dropped = std::count_if(scrolled.begin(), scrolled.end(), [](double ms) { return ms > kFrameBudgetMs; });
+      std::printf("window redraw at 2x, %-34s: median %.2f ms, p99 %.2f ms, %ld of %zu frames over %.1f ms\n",
+                  "delay wheel turning at 60 fps", percentile(scrolled, 50), percentile(scrolled, 99), long(dropped),
+                  scrolled.size(), kFrameBudgetMs);
+      bench::figureRow("delay wheel turning at 60 fps: slowest frame (p99) / frames over 16.7 ms",
+                       bench::amount(percentile(scrolled, 99), "ms", 2) + ", " + std::to_string(dropped) + " of " +
+                           std::to_string(scrolled.size()) + " over",
+                       "frame budget " + bench::amount(kFrameBudgetMs, "ms"),
+                       bench::ratio(percentile(scrolled, 99), kFrameBudgetMs));
+
       vc.Start();
       vc.Now();
-      measure("incoming call");
+      const double incoming = measure("incoming call");
       // A shake frame shows the last frame again, moved: no drawing.
-      const auto shaken = timeIt([&] { (void)screen->reshow({5, 0}, why); }, 200);
+      const auto shaken = timeIt([&](int) { (void)screen->reshow({5, 0}, why); }, kRounds);
       std::printf("window redraw at 2x, %-34s: reshow median %.2f ms (p90 %.2f)\n", "incoming call, a shake frame",
-                  windowbench::percentile(shaken, 50), windowbench::percentile(shaken, 90));
+                  percentile(shaken, 50), percentile(shaken, 90));
+      const kit::Image photo = bigPhoto();
+      const kit::Image wallpaper = vc.ui.BG2.image();
+      vc.ui.BG2.setImage(photo);
+      const double incomingPhoto = measure("incoming call, 12-Mpx background");
+      vc.ui.BG2.setImage(wallpaper);
+      bench::figure("incoming-call redraw at 2x, 12-Mpx background photo vs the built-in wallpaper (target <= 1.2x)",
+                    incomingPhoto, incoming, "ms", 2);
       vc.answer();
-      measure("in call");
+      const double inCall = measure("in call");
+      vc.ui.BG.setImage(photo);
+      const double inCallPhoto = measure("in call, 12-Mpx background");
+      bench::figure("in-call redraw at 2x, 12-Mpx background photo vs the built-in wallpaper (target <= 1.2x)",
+                    inCallPhoto, inCall, "ms", 2);
       platform.silence();
     }
     std::filesystem::remove_all(scratch);

@@ -113,6 +113,10 @@ float SdlScreen::outputPerWindow() const {
 }
 
 bool SdlScreen::present(const render::Scene& scene, kit::Point shift, std::string& error) {
+  return present([&scene](cairo_t* cr, float scale) { render::draw(cr, scene, scale); }, shift, error);
+}
+
+bool SdlScreen::present(const Painting& paint, kit::Point shift, std::string& error) {
   const Letterbox fit = box();
   if (fit.empty()) return true;  // minimised: nothing to show
   const float scale = std::min(fit.scale, kMaxRenderScale);
@@ -145,7 +149,7 @@ bool SdlScreen::present(const render::Scene& scene, kit::Point shift, std::strin
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);  // the memory of a locked texture holds anything
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  render::draw(cr, scene, scale);
+  paint(cr, scale);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);

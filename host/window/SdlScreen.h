@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,10 @@ class SdlScreen {
   // moves, so the frame is drawn unmoved and the copy is shifted); false (with SDL's reason in `error`)
   // when the frame was lost.
   bool present(const render::Scene& scene, kit::Point shift, std::string& error);
+  // The same for any picture: `paint` fills the screen's 320 x 480 points at `scale` pixels a point (the
+  // benchmarks' reference frames take this path too).
+  using Painting = std::function<void(cairo_t* cr, float scale)>;
+  bool present(const Painting& paint, kit::Point shift, std::string& error);
   // Shows the last frame again, moved `shift` points: all a shake needs while nothing else changes.
   // False when there is no such frame to show (then present a new one).
   bool reshow(kit::Point shift, std::string& error);
