@@ -46,7 +46,6 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     else if (a == "--fullscreen") cl.fullscreen = true;
     else if (a == "--help" || a == "-h") cl.help = true;
     else if (a == "--version") cl.version = true;
-    else if (a == "--has-window-host") cl.hasWindowHost = true;
     else if (a == "--script") {
       auto v = value("--script");
       if (!v) return std::nullopt;

@@ -15,7 +15,6 @@ struct CommandLine {
   bool fullscreen = false;
   bool help = false;
   bool version = false;
-  bool hasWindowHost = false;  // asks whether this build has the window host (for scripts/run)
 };
 
 struct CommandLineError {

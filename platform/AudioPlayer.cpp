@@ -35,7 +35,7 @@ struct PlayerState {
   AudioModule* module = nullptr;
   long loops = 0;
   bool playing = false;
-  std::shared_ptr<TimerState> endTimer;
+  TimerHandle endTimer;
   std::shared_ptr<const Pcm> pcm;             // decoded on the first play, when the output wants sound
   std::shared_ptr<const PlayingSound> sound;  // what the output has been given
 
@@ -45,7 +45,7 @@ struct PlayerState {
 
   // Takes the sound off the run loop and the output.
   void halt(Platform& platform) {
-    if (endTimer) platform.runLoop().invalidate(endTimer);
+    RunLoop::invalidate(endTimer);
     endTimer.reset();
     if (sound) platform.audio().stop(sound.get());
     sound.reset();
@@ -103,7 +103,7 @@ void AudioPlayer::play() {
     // The action holds the player weakly: a player let go of is not kept alive by its own end.
     std::weak_ptr<PlayerState> weak = m_state;
     s.endTimer = platform.runLoop().schedule(
-        playingTime(s.info, plays), false,
+        playingTime(s.info, plays), Repeats::No,
         [weak] {
           auto state = weak.lock();
           if (!state || !state->playing) return;
@@ -112,7 +112,7 @@ void AudioPlayer::play() {
           state->sound.reset();  // the output stops by itself after the last play
           if (Platform::exists()) Platform::current().observer().soundEnded(state->fileName);
         },
-        "sound-end", /*internal=*/true);
+        "sound-end", TimerOwner::Toolkit);
   }
 
   // Only an output that makes sound gets any: headless, nothing is decoded.

@@ -1,30 +1,44 @@
 #include "RunLoop.h"
 
-#include <algorithm>
-
 namespace kit {
+
+struct TimerState {
+  Nanos start{0};
+  Nanos interval{0};
+  Repeats repeats = Repeats::No;
+  TimerOwner owner = TimerOwner::App;
+  std::uint64_t seq = 0;
+  std::uint64_t fires = 0;
+  Nanos due{0};
+  std::string op;
+  std::function<void()> action;
+  RunLoop* loop = nullptr;  // null once finished or invalidated
+
+  // Finished: lets go of the action (and the target it holds) now, not when the last handle goes.
+  void finish() {
+    loop = nullptr;
+    auto released = std::move(action);
+    action = nullptr;
+  }
+};
 
 RunLoop::RunLoop(Clock& clock) : m_clock(clock) {}
 
 RunLoop::~RunLoop() {
   // Release every action (and the targets they keep) so that timer handles held elsewhere are left inert.
   auto queue = std::move(m_queue);
-  for (auto& [key, timer] : queue) {
-    timer->valid = false;
-    timer->loop = nullptr;
-    timer->action = nullptr;
-  }
+  for (auto& [key, timer] : queue) timer->finish();
 }
 
-std::shared_ptr<TimerState> RunLoop::schedule(Nanos interval, bool repeats, std::function<void()> action, std::string op,
-                                              bool internal) {
+TimerHandle RunLoop::schedule(Nanos interval, Repeats repeats, std::function<void()> action, std::string op,
+                              TimerOwner owner) {
   auto t = std::make_shared<TimerState>();
   t->start = now();
   t->interval = interval;
   // A repeating timer of no interval would fire without end at one instant; the platform treats it as 0.1 ms.
-  if (repeats && t->interval <= Nanos{0}) t->interval = Nanos{100'000};
+  if (repeats == Repeats::Yes && t->interval <= Nanos{0}) t->interval = Nanos{100'000};
   t->repeats = repeats;
-  t->internal = internal;
+  t->owner = owner;
   t->seq = m_nextSeq++;
   t->due = t->start + t->interval;
   t->op = std::move(op);
@@ -34,15 +48,15 @@ std::shared_ptr<TimerState> RunLoop::schedule(Nanos interval, bool repeats, std:
   return t;
 }
 
-void RunLoop::invalidate(const std::shared_ptr<TimerState>& timer) {
-  if (!timer || !timer->valid) return;
-  timer->valid = false;
-  m_queue.erase(Key{timer->due, timer->seq});
-  timer->loop = nullptr;
-  // Let go of the target now, not when the last handle goes.
-  auto released = std::move(timer->action);
-  timer->action = nullptr;
+void RunLoop::remove(TimerState& timer) { m_queue.erase(Key{timer.due, timer.seq}); }
+
+void RunLoop::invalidate(const TimerHandle& timer) {
+  if (!timer || !timer->loop) return;
+  timer->loop->remove(*timer);
+  timer->finish();
 }
+
+bool RunLoop::isValid(const TimerHandle& timer) { return timer && timer->loop; }
 
 std::optional<Nanos> RunLoop::nextDue() const {
   if (m_queue.empty()) return std::nullopt;
@@ -53,17 +67,15 @@ bool RunLoop::fireNext(Nanos limit) {
   if (m_queue.empty()) return false;
   auto it = m_queue.begin();
   if (it->first.first > limit) return false;
-  std::shared_ptr<TimerState> timer = it->second;  // kept alive across its own action
+  TimerHandle timer = it->second;  // kept alive across its own action
   m_queue.erase(it);
   ++timer->fires;
   std::function<void()> action = timer->action;  // a copy: the action may invalidate its own timer
-  if (timer->repeats) {
+  if (timer->repeats == Repeats::Yes) {
     timer->due = timer->start + timer->interval * static_cast<Nanos::rep>(timer->fires + 1);
     m_queue.emplace(Key{timer->due, timer->seq}, timer);
   } else {
-    timer->valid = false;
-    timer->loop = nullptr;
-    timer->action = nullptr;
+    timer->finish();
   }
   if (action) action();
   return true;
@@ -76,20 +88,10 @@ int RunLoop::fireDueTimers() {
   return fired;
 }
 
-void RunLoop::runUntil(Nanos until, VirtualClock& clock) {
-  while (!m_queue.empty()) {
-    Nanos due = m_queue.begin()->first.first;
-    if (due > until) break;
-    clock.set(due);
-    fireNext(due);
-  }
-  clock.set(until);
-}
-
 std::vector<PendingTimer> RunLoop::pending() const {
   std::vector<PendingTimer> out;
   for (const auto& [key, timer] : m_queue)
-    if (!timer->internal) out.push_back({timer->op, key.first});
+    if (timer->owner == TimerOwner::App) out.push_back({timer->op, key.first});
   return out;
 }
 

@@ -9,8 +9,6 @@
 
 namespace kit {
 
-enum class Repeats { No, Yes };
-
 class Timer {
  public:
   Timer() = default;
@@ -19,12 +17,12 @@ class Timer {
                                               Repeats repeats);
 
   void invalidate();
-  [[nodiscard]] bool isValid() const { return m_state && m_state->valid; }
+  [[nodiscard]] bool isValid() const { return RunLoop::isValid(m_state); }
   explicit operator bool() const { return static_cast<bool>(m_state); }
 
  private:
-  explicit Timer(std::shared_ptr<TimerState> s) : m_state(std::move(s)) {}
-  std::shared_ptr<TimerState> m_state;
+  explicit Timer(TimerHandle s) : m_state(std::move(s)) {}
+  TimerHandle m_state;
 };
 
 }  // namespace kit

@@ -6,15 +6,12 @@
 #include <map>
 
 #include "host/headless/Dump.h"
+#include "host/headless/VirtualTime.h"
 #include "platform/Device.h"
 #include "platform/Image.h"
 #include "platform/Interface.h"
 #include "platform/UserDefaults.h"
-
-#if __has_include("render/Renderer.h")
 #include "render/Renderer.h"
-#define PELLIMORE_HAS_RENDERER 1
-#endif
 
 namespace headless {
 
@@ -113,7 +110,7 @@ void HeadlessHost::wait(const Command& c) {
   // that neither this sum nor a timer's deadline after it can overflow.
   constexpr kit::Nanos kEndOfTime{std::numeric_limits<kit::Nanos::rep>::max() / 2};
   kit::Nanos until = std::min(m_clock.now() + kit::secondsToNanos(parseNumber(c.args[0], c.line, false)), kEndOfTime);
-  if (m_platform) m_platform->runLoop().runUntil(until, m_clock);
+  if (m_platform) stepTime(m_platform->runLoop(), m_clock, until);
   else m_clock.set(until);
 }
 
@@ -242,7 +239,6 @@ void HeadlessHost::cancelPicker(const Command&) {
 void HeadlessHost::proximity(const Command& c) { m_platform->device().sensorChanged(c.args[0] == "near"); }
 
 void HeadlessHost::snapshot(const Command& c) {
-#ifdef PELLIMORE_HAS_RENDERER
   render::Scene scene;
   scene.root = m_app->window();
   scene.alerts = &m_platform->alerts();
@@ -251,9 +247,6 @@ void HeadlessHost::snapshot(const Command& c) {
   scene.dark = m_platform->device().proximityState();
   std::string error;
   if (!render::writePNG(scene, 2, c.args[0], &error)) throw CommandError("cannot write the snapshot " + c.args[0] + ": " + error);
-#else
-  throw CommandError("snapshot needs the renderer, which this build does not have (" + c.args[0] + ")");
-#endif
 }
 
 int HeadlessHost::run(std::string_view script, const std::string& scriptName) {

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "host/headless/VirtualTime.h"
 #include "platform/AudioModule.h"
 #include "platform/Platform.h"
 #include "tests/support/Files.h"
@@ -77,7 +78,7 @@ struct PlatformFixture {
   std::unique_ptr<kit::Platform> platform = std::make_unique<kit::Platform>(
       kit::PlatformConfig{PELLIMORE_RESOURCE_DIR, {}, {}, {}}, clock, observer, output, urls);
 
-  void waitUntil(kit::Nanos t) { platform->runLoop().runUntil(t, clock); }
+  void waitUntil(kit::Nanos t) { headless::stepTime(platform->runLoop(), clock, t); }
 };
 
 }  // namespace audio_test

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/VirtualTime.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/Timer.h"
@@ -22,7 +23,7 @@ struct RunLoopFixture : ::testing::Test {
   kit::Platform platform{kit::PlatformConfig{}, clock, observer, audio, urls};
   std::vector<std::string> fired;
 
-  void waitUntil(double seconds) { platform.runLoop().runUntil(kit::secondsToNanos(seconds), clock); }
+  void waitUntil(double seconds) { headless::stepTime(platform.runLoop(), clock, kit::secondsToNanos(seconds)); }
   kit::Timer every(double s, std::string name, kit::Repeats r = kit::Repeats::No) {
     return kit::Timer::scheduledTimerWithTimeInterval(s, [this, name] { fired.push_back(name + "@" + std::to_string(clock.now().count())); }, name, r);
   }

@@ -5,12 +5,8 @@
 
 #include "host/CommandLine.h"
 #include "host/headless/HeadlessHost.h"
-#include "pellimore/Settings.h"
-
-#if defined(PELLIMORE_HAS_WINDOW) && __has_include("host/window/WindowHost.h")
 #include "host/window/WindowHost.h"
-#define PELLIMORE_WINDOW 1
-#endif
+#include "pellimore/Settings.h"
 
 namespace {
 
@@ -54,15 +50,6 @@ int main(int argc, char** argv) {
     std::cout << "pellimore " << settings::kVersion << '\n';
     return 0;
   }
-#ifdef PELLIMORE_WINDOW
-  if (cl->hasWindowHost) return 0;
   if (!cl->headless) return runWindow(*cl);
-#else
-  if (cl->hasWindowHost) return 1;
-  if (!cl->headless) {
-    std::cerr << "pellimore: this build has no window host; use --headless\n";
-    return 2;
-  }
-#endif
   return runHeadless(*cl);
 }
