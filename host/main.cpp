@@ -1,40 +1,67 @@
 // Process entry: runs the app in a window, or headless under a script.
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
-#include <sstream>
+#include <new>
 
 #include "host/CommandLine.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/window/WindowHost.h"
+#include "platform/OutsideFile.h"
 #include "pellimore/Settings.h"
 
 namespace {
 
-int runHeadless(const CommandLine& cl) {
+// A script is a few hundred lines; this bound keeps an endless one (/dev/zero) from taking all memory.
+constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+
+// A standard stream closed by whoever started us would be handed out again by the next open() (the
+// settings store's, say), and the trace or a message written into that file: each closed one is
+// pointed at /dev/null first. True when standard output was among them.
+bool guardStandardStreams() {
+  bool outputClosed = false;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) outputClosed = true;
+    // open() gives the lowest free descriptor: this one.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+  return outputClosed;
+}
+
+int runHeadless(const CommandLine& cl, bool outputClosed) {
+  if (outputClosed) {
+    std::cerr << "pellimore: cannot write the trace: standard output is closed\n";
+    return 1;
+  }
   std::string script;
   std::string name = "<stdin>";
+  std::string error;
   if (cl.script) {
-    std::ifstream in(*cl.script, std::ios::binary);
-    if (!in) {
-      std::cerr << "pellimore: cannot read the script " << cl.script->string() << '\n';
+    auto text = kit::readOutsideFile(*cl.script, kMaxScriptBytes, kit::FileKinds::AnyButFolders, error);
+    if (!text) {
+      std::cerr << "pellimore: the script " << cl.script->string() << ": " << error << '\n';
       return 2;
     }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    script = buf.str();
+    script = std::move(*text);
     name = cl.script->string();
   } else {
-    std::ostringstream buf;
-    buf << std::cin.rdbuf();
-    script = buf.str();
+    auto text = kit::readOutsideFile("/dev/stdin", kMaxScriptBytes, kit::FileKinds::AnyButFolders, error);
+    if (!text) {
+      std::cerr << "pellimore: the script on standard input: " << error << '\n';
+      return 2;
+    }
+    script = std::move(*text);
   }
   headless::HeadlessHost host(cl.paths, std::cout, std::cerr);
   return host.run(script, name);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
+  const bool outputClosed = guardStandardStreams();
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandLineError error;
   auto cl = parseCommandLine(args, error);
@@ -51,5 +78,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!cl->headless) return runWindow(*cl);
-  return runHeadless(*cl);
+  return runHeadless(*cl, outputClosed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // What no layer below could handle (memory running out, most likely) still ends in one line and
+  // status 1, not in an abort.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "pellimore: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "pellimore: " << e.what() << '\n';
+  }
+  return 1;
 }

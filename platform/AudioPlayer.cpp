@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "AudioModule.h"
+#include "OutsideFile.h"
 #include "Platform.h"
 
 namespace kit {
@@ -69,7 +70,10 @@ AudioPlayer AudioPlayer::initWithContentsOfURL(const URL& url) {
   AudioModule* module = url.isFile ? AudioModule::shared() : nullptr;
   std::string error = url.isFile ? "" : url.string + ": not a file";
   std::optional<SoundInfo> info;
-  if (module) info = module->probe(file, error);
+  // A FIFO or a device would block the decoder (and the main thread with it) for ever: only a regular
+  // file is opened.
+  if (module && !isRegularFile(file)) error = file.string() + ": not a regular file";
+  else if (module) info = module->probe(file, error);
   if (!info) {
     // No player, as the platform gives none for a file it cannot open; the reason goes to the console only.
     if (!error.empty()) std::cerr << "no sound: " << error << '\n';

@@ -11,6 +11,7 @@
 #include "Button.h"
 #include "Image.h"
 #include "ImageView.h"
+#include "OutsideFile.h"
 #include "Label.h"
 #include "SegmentedControl.h"
 #include "Slider.h"
@@ -19,7 +20,7 @@
 namespace kit {
 
 InterfaceError::InterfaceError(std::string file, int line, int column, const std::string& message)
-    : std::runtime_error(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message),
+    : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) + ":" + std::to_string(column) : "") + ": " + message),
       m_file(std::move(file)),
       m_line(line),
       m_column(column) {}
@@ -65,6 +66,8 @@ const std::map<std::string, std::set<std::string>>& kindAttributes() {
 }
 
 constexpr int kMaxNesting = 64;
+// The app's own file is about 13 KB; a file a hundred times larger is no interface of ours.
+constexpr std::uintmax_t kMaxInterfaceFileBytes = 4u << 20;
 
 class Loader {
  public:
@@ -339,11 +342,10 @@ Interface parseInterface(std::string_view xml, const std::string& fileName, cons
 }
 
 Interface loadInterface(const std::filesystem::path& file, const InterfaceBindings& bindings) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw InterfaceError(file.filename().string(), 0, 0, "cannot read the interface file " + file.string());
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return parseInterface(buf.str(), file.filename().string(), bindings);
+  std::string error;
+  const auto text = readOutsideFile(file, kMaxInterfaceFileBytes, FileKinds::RegularOnly, error);
+  if (!text) throw InterfaceError(file.filename().string(), 0, 0, "cannot read the interface file " + file.string() + ": it " + error);
+  return parseInterface(*text, file.filename().string(), bindings);
 }
 
 }  // namespace kit

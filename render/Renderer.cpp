@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Painter.h"
+#include "platform/ReplaceFile.h"
 #include "RenderCache.h"
 
 namespace render {
@@ -82,22 +83,17 @@ bool writePNG(const Scene& scene, float scale, const std::filesystem::path& file
   image.flags = PNG_IMAGE_FLAG_FAST;
 
   // Written beside the target and renamed over it, so a reader never sees half a file.
-  std::filesystem::path partial = file;
-  partial += ".part";
-  const bool written = png_image_write_to_file(&image, partial.c_str(), 0, rgb.data(), width * 3, nullptr) != 0;
-  const std::string why = image.message;
+  std::string why;
+  const bool written = kit::replaceFile(
+      file,
+      [&](std::FILE* out, std::string& encoderError) {
+        const bool ok = png_image_write_to_stdio(&image, out, 0, rgb.data(), width * 3, nullptr) != 0;
+        encoderError = image.message;
+        return ok;
+      },
+      why);
   png_image_free(&image);
-  std::error_code ec;
-  if (!written) {
-    std::filesystem::remove(partial, ec);
-    return fail(why.empty() ? "the PNG encoder failed" : why);
-  }
-  std::filesystem::rename(partial, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(partial, ignored);
-    return fail(ec.message());
-  }
+  if (!written) return fail(why);
   return true;
 }
 

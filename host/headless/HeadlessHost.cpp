@@ -222,10 +222,12 @@ void HeadlessHost::contact(const Command& c) {
 void HeadlessHost::photo(const Command& c) {
   auto picker = openPicker<kit::ImagePickerController>("photo");
   // A name of the album's folder, offered or not (a file that is not a photo is not offered), or a path.
+  // A name too long, a loop of links or a folder we may not enter is no photo either: never an exception.
   std::filesystem::path file = c.args[0];
   std::filesystem::path inAlbum = m_platform->config().photos / file;
-  if (file.is_relative() && std::filesystem::exists(inAlbum)) file = inAlbum;
-  else if (!std::filesystem::exists(file)) throw CommandError("the album has no photo '" + c.args[0] + "'");
+  std::error_code ec;
+  if (file.is_relative() && std::filesystem::exists(inAlbum, ec)) file = inAlbum;
+  else if (!std::filesystem::exists(file, ec)) throw CommandError("the album has no photo '" + c.args[0] + "'" + (ec ? " (" + ec.message() + ")" : ""));
   picker->pick(file);
 }
 
@@ -246,7 +248,7 @@ void HeadlessHost::snapshot(const Command& c) {
   scene.time = kit::nanosToSeconds(m_clock.now());
   scene.dark = m_platform->device().proximityState();
   std::string error;
-  if (!render::writePNG(scene, 2, c.args[0], &error)) throw CommandError("cannot write the snapshot " + c.args[0] + ": " + error);
+  if (!render::writePNG(scene, 2, c.args[0], &error)) throw CommandError("snapshot: " + error);
 }
 
 int HeadlessHost::run(std::string_view script, const std::string& scriptName) {
@@ -257,17 +259,25 @@ int HeadlessHost::run(std::string_view script, const std::string& scriptName) {
     m_errors << scriptName << ":" << e.line() << ": " << e.what() << '\n';
     return 2;
   }
+  // A trace that did not reach its reader is a failed run, whatever the script did.
+  auto traceLost = [&] {
+    if (m_trace.writeError().empty()) return false;
+    m_errors << "pellimore: cannot write the trace: " << m_trace.writeError() << '\n';
+    return true;
+  };
   for (const auto& c : commands) {
     try {
       execute(c);
     } catch (const CommandError& e) {
       m_trace.emit("error", {{"line", c.line}, {"message", e.what()}});
+      if (traceLost()) return 1;
       m_errors << scriptName << ":" << c.line << ": " << e.what() << '\n';
       return 1;
     } catch (const StartupError& e) {
       m_errors << e.what() << '\n';
       return 2;
     }
+    if (traceLost()) return 1;
   }
   return 0;
 }

@@ -79,10 +79,12 @@ std::vector<Command> parseScript(std::string_view text) {
   };
   std::vector<Command> out;
   int lineNumber = 0;
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::size_t pos = 0;
   while (pos <= text.size()) {
-    auto nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    const auto end = text.find_first_of("\r\n", pos);
+    std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     ++lineNumber;
     auto words = splitWords(line, lineNumber);
     if (!words.empty()) {
@@ -102,8 +104,9 @@ std::vector<Command> parseScript(std::string_view text) {
         throw ScriptError(lineNumber, "proximity takes near or far");
       out.push_back(std::move(c));
     }
-    if (nl == std::string_view::npos) break;
-    pos = nl + 1;
+    if (end == std::string_view::npos) break;
+    // CRLF is one line end; a lone CR or LF is one too.
+    pos = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The headless host's script language: one command a line, `#` starts a comment, a word with spaces is
 // written in double quotes (with \" \\ and \n inside). Scripts only drive the app; they cannot run commands.
+// Lines end in LF, CRLF or a lone CR (old Mac editors); a UTF-8 byte-order mark at the start is skipped.
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,7 +18,7 @@ struct Command {
 class ScriptError : public std::runtime_error {
  public:
   ScriptError(int line, const std::string& message)
-      : std::runtime_error("line " + std::to_string(line) + ": " + message), m_line(line) {}
+      : std::runtime_error(message), m_line(line) {}
   [[nodiscard]] int line() const { return m_line; }
 
  private:

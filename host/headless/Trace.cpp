@@ -1,6 +1,8 @@
 #include "host/headless/Trace.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "platform/AlertView.h"
 
@@ -16,8 +18,10 @@ void Trace::emit(const char* event, Json fields) {
   line["t"] = seconds();
   line["event"] = event;
   for (auto& [k, v] : fields.items()) line[k] = v;
-  m_out << line.dump() << '\n';
+  m_out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  errno = 0;
   m_out.flush();
+  if (!m_out && m_writeError.empty()) m_writeError = errno != 0 ? std::strerror(errno) : "the output failed";
   if (m_listener) m_listener(line);
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The headless trace: every report of the toolkit as one JSON object a line, "t" and "event" first.
+// Texts are UTF-8; a byte that is not (a Latin-1 file name, say) is written as U+FFFD, the
+// replacement character, so that every line stays valid JSON.
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include "platform/Clock.h"
 #include "platform/Observer.h"
@@ -22,6 +25,8 @@ class Trace final : public kit::Observer {
   void setListener(std::function<void(const Json&)> listener) { m_listener = std::move(listener); }
   static Json value(const kit::DefaultsValue& v);
   [[nodiscard]] double seconds() const;
+  // Why the trace could not be written (a full disk, a closed output); empty while every line went out.
+  [[nodiscard]] const std::string& writeError() const { return m_writeError; }
 
   void panelShown(const std::string& name) override;
   void alertShown(const kit::AlertView& alert) override;
@@ -44,6 +49,7 @@ class Trace final : public kit::Observer {
   std::ostream& m_out;
   const kit::Clock& m_clock;
   std::function<void(const Json&)> m_listener;
+  std::string m_writeError;
 };
 
 }  // namespace headless

@@ -7,6 +7,7 @@
 
 #include "tests/support/TestNames.h"
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -509,5 +510,170 @@ INSTANTIATE_TEST_SUITE_P(
                       // The panel is level 1: the 64th <view> in it is the 65th level, refused.
                       "<!--deep-->", "elements nested deeper than 64 levels", 11 + 63 * 6}),
     [](const testing::TestParamInfo<InterfaceCase>& info) { return testName(info.param.what); });
+
+// ---- whole runs: the script, the command line and the outputs ----------------------------------------------
+
+// One run of the program on a scratch folder: a fresh store, the real resources, an empty album.
+struct RunSetup {
+  fs::path dir;
+  std::string script = "launch\n";
+  fs::path scriptFile;  // where the script is read from; the default is dir/s.script, written from `script`
+  fs::path resources = kResources;
+  fs::path defaults, contacts, photos;
+  reliability_test::Output output;
+
+  explicit RunSetup(const fs::path& scratch)
+      : dir(scratch), scriptFile(scratch / "s.script"), defaults(scratch / "d.sqlite3"), contacts(scratch / "c.vcf"),
+        photos(scratch / "photos") {
+    fs::create_directories(photos);
+    // Past the launch prompts, so that a run starts on a quiet main screen.
+    kit::UserDefaults store(defaults);
+    store.setInteger(5, "Mossvarentil");
+    store.setInteger(1, "Mossvarentil2");
+    store.synchronize();
+  }
+  // A copy of the resources, to put a bad file in.
+  fs::path ownResources() {
+    resources = dir / "resources";
+    if (!fs::exists(resources)) fs::copy(kResources, resources, fs::copy_options::recursive);
+    return resources;
+  }
+};
+
+struct RunCase {
+  const char* what;
+  std::function<void(RunSetup&)> make;
+  int status;
+  std::string err;    // the one line on stderr holds this; empty: nothing on stderr
+  std::string trace;  // the trace holds this
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what; }
+
+class BadRun : public testing::TestWithParam<RunCase> {};
+
+// Standard error without the app's own log lines ("started preview"), which are no error messages.
+std::string withoutLogLines(const std::string& err) {
+  static const std::vector<std::string> kLog = {"Done With else", "Was rated", "started preview", "10 Sec was set", "timer", "timfsefeer"};
+  std::string kept;
+  for (std::size_t at = 0; at < err.size();) {
+    const std::size_t end = std::min(err.find('\n', at), err.size());
+    const std::string line = err.substr(at, end - at);
+    if (std::ranges::find(kLog, line) == kLog.end()) kept += line + (end < err.size() ? "\n" : "");
+    at = end + 1;
+  }
+  return kept;
+}
+
+TEST_P(BadRun, EndsCleanlyWithOneClearLine) {
+  const RunCase& c = GetParam();
+  ScratchFolder scratch;
+  RunSetup run(scratch.path());
+  c.make(run);
+  if (run.scriptFile == scratch / "s.script") writeText(run.scriptFile, run.script);
+  const auto start = std::chrono::steady_clock::now();
+  auto done = reliability_test::runProgram(
+      {PELLIMORE_BINARY, "--headless", "--script", run.scriptFile.string(), "--resources", run.resources.string(),
+       "--defaults", run.defaults.string(), "--contacts", run.contacts.string(), "--photos", run.photos.string()},
+      scratch.path(), run.output);
+  std::printf("[ figure ] %s: ended in %.0f ms\n", c.what, millisecondsSince(start));
+  done.err = withoutLogLines(done.err);
+  EXPECT_EQ(done.signal, 0) << "ended by a signal";
+  EXPECT_EQ(done.status, c.status) << done.err;
+  if (c.err.empty()) {
+    EXPECT_EQ(done.err, "");
+  } else {
+    EXPECT_NE(done.err.find(c.err), std::string::npos) << done.err;
+    EXPECT_EQ(done.err.find('\n'), done.err.size() - 1) << "one line: " << done.err;
+  }
+  EXPECT_NE(done.out.find(c.trace), std::string::npos) << done.out;
+}
+
+// Past the welcome alert and the auto-lock note of a first launch, onto the photo picker.
+const std::string kToThePhotoPicker = "launch\nsend incoming\ntype Text Bob\nsend Next1:\ntap backgroundButton\n";
+
+void makeFifo(const fs::path& file) {
+  if (::mkfifo(file.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + file.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadRun,
+    testing::Values(
+        // Bytes that are not UTF-8 reach the trace as U+FFFD, the replacement character.
+        RunCase{"typed text that is not UTF-8, then dump",
+                [](RunSetup& r) { r.script = "launch\nsend incoming\ntype Text n\xffo\ndump\n"; }, 0, "",
+                R"("text":"n)" "\xEF\xBF\xBD" R"(o")"},
+        RunCase{"a tap on a name that is not UTF-8", [](RunSetup& r) { r.script = "launch\ntap n\xffo\n"; }, 1,
+                "s.script:2: no element named 'n\xffo'", R"("event":"error","line":2,"message":"no element named 'n)" "\xEF\xBF\xBD"},
+        RunCase{"a Latin-1 photo name",
+                [](RunSetup& r) {
+                  fs::copy_file(PELLIMORE_SOURCE_DIR "/tests/fixtures/photos/Beach.jpg", r.photos / "Pl\xe4ge.jpg");
+                  r.script = kToThePhotoPicker + "photo Pl\xe4ge.jpg\ndump\n";
+                },
+                0, "", "\"image\":\"photo:Pl" "\xEF\xBF\xBD" "ge.jpg\""},
+        RunCase{"a Latin-1 settings path that cannot be made",
+                [](RunSetup& r) {
+                  writeText(r.dir / "Datei\xe9", "a file, not a folder\n");
+                  r.defaults = r.dir / "Datei\xe9" / "d.sqlite3";
+                },
+                0, "Datei\xe9/d.sqlite3 cannot be written", "Datei" "\xEF\xBF\xBD" "/d.sqlite3 cannot be written"},
+        RunCase{"a UTF-8 byte-order mark", [](RunSetup& r) { r.script = "\xEF\xBB\xBFlaunch\nquit\n"; }, 0, "", R"("event":"quit")"},
+        RunCase{"lines ending in CR only", [](RunSetup& r) { r.script = "launch\rwait 1\rquit\r"; }, 0, "", R"("t":1.0,"event":"quit")"},
+        RunCase{"lines ending in CRLF", [](RunSetup& r) { r.script = "launch\r\nwait 1\r\nquit\r\n"; }, 0, "", R"("t":1.0,"event":"quit")"},
+        RunCase{"an unknown command names the file and line once", [](RunSetup& r) { r.script = "launch\n\nfrobnicate\n"; }, 2,
+                "s.script:3: unknown command 'frobnicate'\n", ""},
+        RunCase{"a script that is a folder", [](RunSetup& r) { r.scriptFile = r.dir; }, 2, "is a folder, not a file", ""},
+        RunCase{"a script without end (/dev/zero)", [](RunSetup& r) { r.scriptFile = "/dev/zero"; }, 2, "is larger than 16 MB", ""},
+        RunCase{"a script that does not exist", [](RunSetup& r) { r.scriptFile = r.dir / "none.script"; }, 2,
+                "none.script: No such file or directory", ""},
+        RunCase{"the trace to a full disk (/dev/full)",
+                [](RunSetup& r) {
+                  r.output = {reliability_test::Output::To::File, "/dev/full"};
+                  r.script = "launch\nwait 20\n";
+                },
+                1, "pellimore: cannot write the trace: No space left on device", ""},
+        RunCase{"the trace to a closed standard output",
+                [](RunSetup& r) { r.output = {reliability_test::Output::To::Closed, {}}; }, 1,
+                "pellimore: cannot write the trace: standard output is closed", ""},
+        RunCase{"snapshot to a file of /proc", [](RunSetup& r) { r.script = "launch\nsnapshot /proc/version\n"; }, 1,
+                "s.script:2: snapshot: could not write /proc/version: cannot create a file in the folder /proc", ""},
+        RunCase{"snapshot into a folder that does not exist", [](RunSetup& r) { r.script = "launch\nsnapshot no/such/shot.png\n"; }, 1,
+                "cannot create a file in the folder no/such (No such file or directory)", ""},
+        RunCase{"photo: a loop of symbolic links",
+                [](RunSetup& r) {
+                  fs::create_symlink("b.jpg", r.photos / "a.jpg");
+                  fs::create_symlink("a.jpg", r.photos / "b.jpg");
+                  r.script = kToThePhotoPicker + "photo a.jpg\n";
+                },
+                1, "the album has no photo 'a.jpg'", R"("event":"error")"},
+        RunCase{"photo: a name of 5,000 characters",
+                [](RunSetup& r) { r.script = kToThePhotoPicker + "photo " + std::string(5000, 'x') + ".jpg\n"; }, 1,
+                "the album has no photo 'xxxx", R"("event":"error")"},
+        RunCase{"the interface file is a FIFO",
+                [](RunSetup& r) {
+                  fs::remove(r.ownResources() / "ViewController.xml");
+                  makeFifo(r.resources / "ViewController.xml");
+                },
+                2, "ViewController.xml: cannot read the interface file", ""},
+        RunCase{"the interface file is a link to /dev/zero",
+                [](RunSetup& r) {
+                  fs::remove(r.ownResources() / "ViewController.xml");
+                  fs::create_symlink("/dev/zero", r.resources / "ViewController.xml");
+                },
+                2, "it is not a regular file", ""},
+        RunCase{"the interface file is 5 MB",
+                [](RunSetup& r) {
+                  const fs::path f = r.ownResources() / "ViewController.xml";
+                  fs::resize_file(f, 5u << 20);
+                },
+                2, "it is larger than 4 MB", ""},
+        RunCase{"the ringtone is a FIFO",
+                [](RunSetup& r) {
+                  fs::remove(r.ownResources() / "ring.m4r");
+                  makeFifo(r.resources / "ring.m4r");
+                  r.script = "launch\nsend Preview:\nsend Preview:\nquit\n";
+                },
+                0, "ring.m4r: not a regular file", R"("event":"no-player","file":"ring.m4r")"}),
+    [](const testing::TestParamInfo<RunCase>& info) { return testName(info.param.what); });
 
 }  // namespace

@@ -24,13 +24,26 @@ struct Finished {
   std::string out, err;
 };
 
+// Where the program's standard output goes: a file of the scratch folder (read back), another file
+// (/dev/full), or nowhere at all (closed).
+struct Output {
+  enum class To { Scratch, File, Closed } to = To::Scratch;
+  std::filesystem::path file;
+};
+
 // `argv[0]` is the program's path; standard output and error go to files of `scratch`.
-inline Finished runProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch) {
+inline Finished runProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
+                           const Output& output = {}) {
   const auto outFile = scratch / "stdout.txt", errFile = scratch / "stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (output.to == Output::To::Closed)
+    posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                     output.to == Output::To::File ? output.file.c_str() : outFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> args = argv;
   std::vector<char*> raw;

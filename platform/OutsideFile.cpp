@@ -1,0 +1,84 @@
+#include "OutsideFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kit {
+
+namespace {
+
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+};
+
+}  // namespace
+
+std::string describeBytes(std::uintmax_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KB";
+  return std::to_string(bytes) + " bytes";
+}
+
+bool isRegularFile(const std::filesystem::path& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> readOutsideFile(const std::filesystem::path& file, std::uintmax_t limit, FileKinds kinds,
+                                           std::string& error) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = "is a folder, not a file";
+    return std::nullopt;
+  }
+  const bool regular = S_ISREG(st.st_mode);
+  if (!regular && kinds == FileKinds::RegularOnly) {
+    error = "is not a regular file";
+    return std::nullopt;
+  }
+  // O_NONBLOCK keeps a FIFO swapped in since the look above from blocking the open.
+  Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regular ? O_NONBLOCK : 0)));
+  if (in.fd < 0) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  if (::fstat(in.fd, &st) != 0 || (kinds == FileKinds::RegularOnly && !S_ISREG(st.st_mode))) {
+    error = "is not a regular file";
+    return std::nullopt;
+  }
+  const auto tooLarge = [&] {
+    error = "is larger than " + describeBytes(limit);
+    return std::nullopt;
+  };
+  if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > limit) return tooLarge();
+  std::string bytes;
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(in.fd, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      return std::nullopt;
+    }
+    if (bytes.size() + static_cast<std::size_t>(n) > limit) return tooLarge();
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+}  // namespace kit

@@ -1,0 +1,77 @@
+#include "ReplaceFile.h"
+
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace kit {
+
+namespace {
+
+// Empty when nothing is at `target` or it is a regular file; else why it may not be replaced.
+std::string refusal(const std::filesystem::path& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+  if (S_ISREG(st.st_mode)) return "";
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link, which is never followed or replaced";
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  return "it is not a regular file (a FIFO, a socket or a device is never replaced)";
+}
+
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+bool replaceFile(const std::filesystem::path& target, const std::function<bool(std::FILE*, std::string&)>& write,
+                 std::string& error) {
+  if (target.filename().empty()) {
+    error = "the name is a folder, not a file";
+    return false;
+  }
+  if (error = refusal(target); !error.empty()) return false;
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot create a file in the folder " + folder.string() + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  // mkstemp makes the file private; a snapshot is an ordinary file, readable like any other.
+  ::fchmod(fd, 0644);
+  auto discard = [&](std::string why) {
+    ::unlink(temporary.c_str());
+    error = std::move(why);
+    return false;
+  };
+  {
+    std::unique_ptr<std::FILE, CloseFile> out(::fdopen(fd, "wb"));
+    if (!out) {
+      const int err = errno;
+      ::close(fd);
+      return discard(std::strerror(err));
+    }
+    std::string why;
+    if (!write(out.get(), why)) return discard(why.empty() ? "the writing failed" : why);
+    if (std::fflush(out.get()) != 0 || ::fsync(fd) != 0) return discard(std::strerror(errno));
+    if (std::fclose(out.release()) != 0) return discard(std::strerror(errno));
+  }
+  // Looked at again just before the rename: something may have been put there meanwhile. Where
+  // nothing is, the rename must not replace what appears in the instant between.
+  if (std::string why = refusal(target); !why.empty()) return discard(why);
+  struct stat st {};
+  const bool exists = ::lstat(target.c_str(), &st) == 0;
+  int rc = exists ? ::rename(temporary.c_str(), target.c_str())
+                  : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && !exists && (errno == EINVAL || errno == ENOSYS)) rc = ::rename(temporary.c_str(), target.c_str());
+  if (rc != 0) return discard(errno == EEXIST ? "something else was put there meanwhile" : std::strerror(errno));
+  return true;
+}
+
+}  // namespace kit
