@@ -12,10 +12,39 @@
 
 namespace kit {
 
+// A named image's files (the plain one and the double-resolution one, either may be missing) and their
+// pixels once decoded. Shared by every copy of the image; decoding is guarded, so two threads drawing it
+// decode it once.
+struct Image::Files {
+  struct File {
+    std::filesystem::path path;  // empty: there is no such file
+    float scale = 1;
+    std::shared_ptr<const PixelData> pixels;
+    bool tried = false;  // decoded, or failed to (then `pixels` stays null and the failure was logged once)
+  };
+  File plain, twice;
+  std::mutex mutex;
+
+  File& preferred() { return twice.path.empty() ? plain : twice; }
+
+  std::shared_ptr<const PixelData> decoded(File& f) {
+    std::lock_guard lock(mutex);
+    if (!f.tried) {
+      f.tried = true;
+      std::string error;
+      if (auto px = codec::decodeFile(f.path, kMaxPhotoDimension, &error))
+        f.pixels = std::make_shared<const PixelData>(std::move(*px));
+      else
+        NSLog("could not read the image " + f.path.filename().string() + ": " + error);
+    }
+    return f.pixels;
+  }
+};
+
 namespace {
 
-// Named images are decoded once a launch. Keyed by resource folder too, so that a new folder never
-// serves a stale picture.
+// Named images are read once a launch, "AnswerBT" and "AnswerBT.png" alike. Keyed by resource folder too,
+// so that a new folder never serves a stale picture.
 struct NamedImageCache {
   std::mutex mutex;
   std::map<std::pair<std::filesystem::path, std::string>, Image> images;
@@ -47,31 +76,72 @@ Image Image::named(const std::string& name) {
   // A name stays inside the resource folder.
   if (name.empty() || asked.is_absolute() || std::ranges::count(asked, std::filesystem::path("..")) > 0) return {};
   const std::filesystem::path folder = Bundle::mainBundle().resourceDirectory();
-  auto& cache = namedImageCache();
-  const auto key = std::make_pair(folder, name);
-  {
-    std::lock_guard lock(cache.mutex);
-    if (auto it = cache.images.find(key); it != cache.images.end()) return it->second;
-  }
   // "AnswerBT" means AnswerBT.png; the double-resolution file is preferred when there is one.
   const std::string extension = asked.has_extension() ? asked.extension().string() : ".png";
   const std::string stem = asked.has_extension() ? (asked.parent_path() / asked.stem()).string() : name;
+  auto& cache = namedImageCache();
+  const auto key = std::make_pair(folder, stem + extension);
+  {
+    std::lock_guard lock(cache.mutex);
+    if (auto it = cache.images.find(key); it != cache.images.end()) {
+      Image image = it->second;
+      image.m_source = name;
+      return image;
+    }
+  }
   const std::pair<std::filesystem::path, float> candidates[] = {{folder / (stem + "@2x" + extension), 2.0f},
                                                                 {folder / (stem + extension), 1.0f}};
+  auto files = std::make_shared<Files>();
+  Image image;
   for (const auto& [file, scale] : candidates) {
     if (!isFile(file)) continue;
+    // Only the header is read now; the preferred file's gives the size in points.
     std::string error;
-    auto pixels = codec::decodeFile(file, kMaxPhotoDimension, &error);
-    if (!pixels) {
+    const auto info = codec::probeFile(file, &error);
+    if (!info) {
       NSLog("could not read the image " + file.filename().string() + ": " + error);
+      if (image) continue;  // a broken plain file beside a good double-resolution one: the latter serves
       return {};
     }
-    Image image = fromPixels(std::make_shared<const PixelData>(std::move(*pixels)), scale, name);
-    std::lock_guard lock(cache.mutex);
-    cache.images.emplace(key, image);
-    return image;
+    Files::File& slot = scale == 2 ? files->twice : files->plain;
+    slot.path = file;
+    slot.scale = scale;
+    if (image.m_files) continue;  // the plain file, kept for drawing at 1x
+    image.m_files = files;
+    image.m_scale = scale;
+    image.m_source = name;
+    image.m_size = {float(info->width) / scale, float(info->height) / scale};
+    // A resource too large to decode whole is scaled while decoding, which changes its size: read it now.
+    if (info->width > kMaxPhotoDimension || info->height > kMaxPhotoDimension) {
+      auto px = files->decoded(slot);
+      if (!px) return {};
+      image.m_size = {float(px->width) / scale, float(px->height) / scale};
+    }
   }
-  return {};
+  if (!image) return {};
+  std::lock_guard lock(cache.mutex);
+  cache.images.emplace(key, image);
+  return image;
+}
+
+std::shared_ptr<const PixelData> Image::pixels() const {
+  if (m_files) return m_files->decoded(m_files->preferred());
+  return m_pixels;
+}
+
+Image::Pixels Image::pixelsForScale(float drawScale) const {
+  if (m_files) {
+    Files::File& f = drawScale < 1.5f && !m_files->plain.path.empty() ? m_files->plain : m_files->preferred();
+    return {m_files->decoded(f), f.scale};
+  }
+  return {m_pixels, m_scale};
+}
+
+bool Image::isDecoded(float scale) const {
+  if (!m_files) return static_cast<bool>(m_pixels);
+  std::lock_guard lock(m_files->mutex);
+  const auto decoded = [&](const Files::File& f) { return f.pixels && (scale == 0 || f.scale == scale); };
+  return decoded(m_files->plain) || decoded(m_files->twice);
 }
 
 void Image::clearCache() {
@@ -103,13 +173,15 @@ Image Image::stretchableImageWithLeftCapWidth(long leftCapWidth, long topCapHeig
 }
 
 Size Image::size() const {
+  if (m_files) return m_size;
   if (!m_pixels) return {};
   return {float(m_pixels->width) / m_scale, float(m_pixels->height) / m_scale};
 }
 
 Data ImageJPEGRepresentation(const Image& image, double quality) {
-  if (!image) return {};
-  return Data{codec::encodeJPEG(*image.pixels(), quality), image.fileName().empty() ? image.source() : image.fileName()};
+  const auto pixels = image.pixels();
+  if (!pixels) return {};
+  return Data{codec::encodeJPEG(*pixels, quality), image.fileName().empty() ? image.source() : image.fileName()};
 }
 
 }  // namespace kit

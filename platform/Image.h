@@ -1,6 +1,9 @@
 #pragma once
 // Images: decoded pixels in points at a scale, loaded by name from the resource folder as the platform does
 // ("AnswerBT" finds AnswerBT.png, or AnswerBT@2x.png at scale 2), or made from PNG or JPEG data.
+// A named image reads only its file's header until it is first drawn: none of the interface file's
+// pictures shows on the first screen, so none is decoded at launch. Drawn at 1x, the plain file is
+// decoded rather than the double-resolution one.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,7 +33,7 @@ class Image {
 
   [[nodiscard]] Image stretchableImageWithLeftCapWidth(long leftCapWidth, long topCapHeight) const;
 
-  explicit operator bool() const { return static_cast<bool>(m_pixels); }
+  explicit operator bool() const { return m_pixels || m_files; }
   bool operator==(const Image& other) const = default;
 
   [[nodiscard]] Size size() const;  // in points
@@ -42,13 +45,26 @@ class Image {
   [[nodiscard]] const std::string& source() const { return m_source; }
   // The file it was read from, for a photo; empty otherwise.
   [[nodiscard]] const std::string& fileName() const { return m_file; }
-  [[nodiscard]] const std::shared_ptr<const PixelData>& pixels() const { return m_pixels; }
+  // Its pixels at scale(), decoded now if they are not yet; null when the file turns out unreadable.
+  [[nodiscard]] std::shared_ptr<const PixelData> pixels() const;
+  // The pixels best drawn at `drawScale` device pixels a point, and their scale: a named image with a
+  // plain file and a double-resolution one gives the plain one below 1.5x. Decoded now if need be.
+  struct Pixels {
+    std::shared_ptr<const PixelData> pixels;
+    float scale = 1;
+  };
+  [[nodiscard]] Pixels pixelsForScale(float drawScale) const;
+  // Whether the pixels of this scale (or, with 0, any) are in memory already.
+  [[nodiscard]] bool isDecoded(float scale = 0) const;
 
   // Drops the cache of named images (a new launch starts with none).
   static void clearCache();
 
  private:
-  std::shared_ptr<const PixelData> m_pixels;
+  struct Files;  // a named image's files, decoded on first use
+  std::shared_ptr<const PixelData> m_pixels;  // an image made from pixels or data
+  std::shared_ptr<Files> m_files;             // a named image
+  Size m_size;                                // a named image's, in points, from its file's header
   float m_scale = 1;
   long m_leftCap = 0;
   long m_topCap = 0;

@@ -83,9 +83,9 @@ void drawButton(Painter& p, const kit::ViewNode& node) {
     const kit::Size size = background.size();
     const long cap = background.leftCapWidth() > 0 ? background.leftCapWidth()
                                                    : static_cast<long>(std::floor((std::min(size.width, size.height) - 1) / 2));
-    drawImage(cr, background, bounds, cap, cap);
+    drawImage(p, background, bounds, cap, cap);
   } else if (background)
-    drawImage(cr, background, bounds);
+    drawImage(p, background, bounds);
   else if (chrome)
     drawRoundedRectChrome(cr, bounds, pressed);
   else if (pressed && node.backgroundColor) {
@@ -109,7 +109,7 @@ void drawButton(Painter& p, const kit::ViewNode& node) {
   if (b.image) {
     const kit::Rect icon = kit::makeRect(std::round((bounds.size.width - iconSize.width) / 2), std::round(top),
                                          iconSize.width, iconSize.height);
-    drawImage(cr, b.image, icon);
+    drawImage(p, b.image, icon);
   }
   if (!title.empty()) {
     kit::Color color = look.textColor.value_or(chrome ? rgb(50, 79, 133) : plain ? rgb(0, 122, 255) : kit::Color::white());
@@ -218,11 +218,11 @@ void drawSlider(Painter& p, const kit::ViewNode& node) {
   if (s.minimumTrackImage || s.maximumTrackImage) {
     if (s.minimumTrackImage) {
       const float th = s.minimumTrackImage.size().height;
-      drawImage(cr, s.minimumTrackImage, kit::makeRect(0, std::round((h - th) / 2), split, th));
+      drawImage(p, s.minimumTrackImage, kit::makeRect(0, std::round((h - th) / 2), split, th));
     }
     if (s.maximumTrackImage) {
       const float th = s.maximumTrackImage.size().height;
-      drawImage(cr, s.maximumTrackImage, kit::makeRect(split, std::round((h - th) / 2), w - split, th));
+      drawImage(p, s.maximumTrackImage, kit::makeRect(split, std::round((h - th) / 2), w - split, th));
     }
   } else {
     const float th = 9;
@@ -242,7 +242,7 @@ void drawSlider(Painter& p, const kit::ViewNode& node) {
   }
 
   if (s.thumbImage) {
-    drawImage(cr, s.thumbImage, thumb, p.isPressed(node) ? 0.92 : 1.0);
+    drawImage(p, s.thumbImage, thumb, p.isPressed(node) ? 0.92 : 1.0);
   } else {
     const kit::Point c = thumb.center();
     const float r = thumbSize.width / 2 - 1;

@@ -68,18 +68,79 @@ void drawSlice(cairo_t* cr, cairo_surface_t* surface, const Span& h, const Span&
   cairo_surface_destroy(part);
 }
 
-}  // namespace
+// A rectangle of the device (the surface drawn on), in whole pixels.
+struct DeviceRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
 
-Surface surfaceOf(const kit::Image& image) {
-  const auto& px = image.pixels();
-  if (!px || px->width <= 0 || px->height <= 0 ||
-      px->argb.size() < static_cast<std::size_t>(px->width) * static_cast<std::size_t>(px->height))
-    return nullptr;
-  // Cairo only reads from a source surface; the pixels are never written through this pointer.
-  return Surface(cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px->argb.data())), CAIRO_FORMAT_ARGB32, px->width,
-      px->height, px->width * 4));
+DeviceRect onDevice(cairo_t* cr, kit::Rect r) {
+  double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  const long ax = std::lround(std::min(x0, x1)), ay = std::lround(std::min(y0, y1));
+  const long bx = std::lround(std::max(x0, x1)), by = std::lround(std::max(y0, y1));
+  return {int(ax), int(ay), int(bx - ax), int(by - ay)};
 }
+
+// The slices of `px` (at `imageScale` pixels a point) drawn over `dst`, in the coordinates of `cr`.
+void paintSlices(cairo_t* cr, const kit::PixelData& px, float imageScale, kit::Rect dst, long leftCap, long topCap,
+                 double alpha) {
+  // Cairo only reads from a source surface; the pixels are never written through this pointer.
+  Surface surface(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px.argb.data())), CAIRO_FORMAT_ARGB32, px.width,
+      px.height, px.width * 4));
+  std::array<Span, 3> hs{}, vs{};
+  const int nh = axisSpans(leftCap, px.width, imageScale, dst.minX(), dst.size.width, hs);
+  const int nv = axisSpans(topCap, px.height, imageScale, dst.minY(), dst.size.height, vs);
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nh; ++i) drawSlice(cr, surface.get(), hs[i], vs[j], alpha);
+}
+
+// Draws the part `visible` (points) of `image` stretched over `placed` (points). Where the drawing is only
+// scaled and moved (every view), the part is taken from the cache at its size in device pixels, scaled
+// there once; a frame turned or skewed scales it afresh.
+void drawScaled(Painter& p, const kit::Image& image, kit::Rect placed, kit::Rect visible, long leftCap, long topCap,
+                double alpha) {
+  if (!image || placed.size.width <= 0 || placed.size.height <= 0) return;
+  cairo_t* cr = p.cr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const double deviceScale = std::max(std::abs(m.xx), std::abs(m.yy));
+  const kit::Image::Pixels px = image.pixelsForScale(float(deviceScale));
+  if (!px.pixels || px.pixels->width <= 0 || px.pixels->height <= 0 ||
+      px.pixels->argb.size() < static_cast<std::size_t>(px.pixels->width) * static_cast<std::size_t>(px.pixels->height))
+    return;
+  if (m.xy != 0 || m.yx != 0) {
+    cairo_save(cr);
+    cairo_rectangle(cr, visible.minX(), visible.minY(), visible.size.width, visible.size.height);
+    cairo_clip(cr);
+    paintSlices(cr, *px.pixels, px.scale, placed, leftCap, topCap, alpha);
+    cairo_restore(cr);
+    return;
+  }
+  const DeviceRect shown = onDevice(cr, visible), whole = onDevice(cr, placed);
+  if (shown.width <= 0 || shown.height <= 0 || whole.width <= 0 || whole.height <= 0) return;
+  const ScaledImageKey key{px.pixels.get(), leftCap, topCap, whole.x - shown.x, whole.y - shown.y, whole.width,
+                           whole.height, shown.width, shown.height};
+  cairo_surface_t* scaled = p.cache.scaledImage(key, px.pixels, [&](cairo_t* c) {
+    // The cache's pixels are the device's, moved to the visible part's corner; the slices are laid out in
+    // points as they would be on the device.
+    cairo_translate(c, key.placedX, key.placedY);
+    cairo_scale(c, whole.width / double(placed.size.width), whole.height / double(placed.size.height));
+    cairo_translate(c, -placed.minX(), -placed.minY());
+    paintSlices(c, *px.pixels, px.scale, placed, leftCap, topCap, 1);
+  });
+  if (!scaled) return;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, scaled, shown.x, shown.y);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+}
+
+}  // namespace
 
 void drawSurface(cairo_t* cr, cairo_surface_t* surface, kit::Rect dst, double alpha) {
   const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
@@ -89,25 +150,18 @@ void drawSurface(cairo_t* cr, cairo_surface_t* surface, kit::Rect dst, double al
   drawSlice(cr, surface, hs, vs, alpha);
 }
 
-void drawImage(cairo_t* cr, const kit::Image& image, kit::Rect dst, double alpha) {
-  drawImage(cr, image, dst, image.leftCapWidth(), image.topCapHeight(), alpha);
+void drawImage(Painter& p, const kit::Image& image, kit::Rect dst, double alpha) {
+  drawImage(p, image, dst, image.leftCapWidth(), image.topCapHeight(), alpha);
 }
 
-void drawImage(cairo_t* cr, const kit::Image& image, kit::Rect dst, long leftCap, long topCap, double alpha) {
-  Surface surface = surfaceOf(image);
-  if (!surface || dst.size.width <= 0 || dst.size.height <= 0) return;
-  const auto& px = image.pixels();
-  std::array<Span, 3> hs{}, vs{};
-  const int nh = axisSpans(leftCap, px->width, image.scale(), dst.minX(), dst.size.width, hs);
-  const int nv = axisSpans(topCap, px->height, image.scale(), dst.minY(), dst.size.height, vs);
-  for (int j = 0; j < nv; ++j)
-    for (int i = 0; i < nh; ++i) drawSlice(cr, surface.get(), hs[i], vs[j], alpha);
+void drawImage(Painter& p, const kit::Image& image, kit::Rect dst, long leftCap, long topCap, double alpha) {
+  drawScaled(p, image, dst, dst, leftCap, topCap, alpha);
 }
 
-void drawImage(cairo_t* cr, const kit::Image& image, kit::Rect dst, ContentMode mode) {
+void drawImage(Painter& p, const kit::Image& image, kit::Rect dst, ContentMode mode) {
   if (!image) return;
   if (mode == ContentMode::ScaleToFill) {
-    drawImage(cr, image, dst);
+    drawImage(p, image, dst);
     return;
   }
   const kit::Size natural = image.size();
@@ -119,12 +173,11 @@ void drawImage(cairo_t* cr, const kit::Image& image, kit::Rect dst, ContentMode 
     k = std::min(dst.size.width / natural.width, dst.size.height / natural.height);
   const float w = float(natural.width * k), h = float(natural.height * k);
   const kit::Rect placed = kit::makeRect(dst.minX() + (dst.size.width - w) / 2, dst.minY() + (dst.size.height - h) / 2, w, h);
-  cairo_save(cr);
-  cairo_rectangle(cr, dst.minX(), dst.minY(), dst.size.width, dst.size.height);
-  cairo_clip(cr);
-  Surface surface = surfaceOf(image);
-  if (surface) drawSurface(cr, surface.get(), placed);
-  cairo_restore(cr);
+  // Only what shows inside `dst` is drawn (and kept).
+  const float x0 = std::max(dst.minX(), placed.minX()), y0 = std::max(dst.minY(), placed.minY());
+  const float x1 = std::min(dst.maxX(), placed.maxX()), y1 = std::min(dst.maxY(), placed.maxY());
+  if (x1 <= x0 || y1 <= y0) return;
+  drawScaled(p, image, placed, kit::makeRect(x0, y0, x1 - x0, y1 - y0), 0, 0, 1);
 }
 
 }  // namespace render

@@ -6,8 +6,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Image.h"
-
 namespace render {
 
 namespace {
@@ -16,6 +14,10 @@ namespace {
 constexpr std::size_t kMaxLayouts = 1024;
 // A photo sheet shows about 24 cells; a few pages are kept around for scrolling back.
 constexpr std::size_t kMaxThumbnails = 240;
+// Scaled images: every image of a few screens at 2x (each full-screen one is 2.4 MB at 640 x 960).
+constexpr std::size_t kMaxScaledBytes = 64u << 20;
+
+std::size_t surfaceBytes(const ScaledImageKey& key) { return std::size_t(key.width) * std::size_t(key.height) * 4; }
 
 std::string layoutKey(const std::string& text, const TextStyle& s) {
   std::string key;
@@ -32,7 +34,8 @@ std::string layoutKey(const std::string& text, const TextStyle& s) {
 }
 
 Surface makeThumbnail(const kit::Image& photo, int side) {
-  const auto& px = photo.pixels();
+  const auto px = photo.pixels();
+  if (!px) return nullptr;
   Surface source(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px->argb.data())), CAIRO_FORMAT_ARGB32, px->width,
       px->height, px->width * 4));
@@ -72,6 +75,17 @@ RenderCache::~RenderCache() {
 
 void RenderCache::beginFrame() {
   ++m_frame;
+  // Scaled copies of images that are gone serve nothing; past the budget, those not drawn lately go too.
+  const auto drop = [this](auto&& unwanted) {
+    std::erase_if(m_scaled, [&](const auto& entry) {
+      if (!unwanted(entry.second)) return false;
+      m_scaledBytes -= surfaceBytes(entry.first);
+      return true;
+    });
+  };
+  drop([](const Scaled& s) { return s.pixels.expired(); });
+  if (m_scaledBytes > kMaxScaledBytes) drop([this](const Scaled& s) { return s.lastUsed + 1 < m_frame; });
+  if (m_scaledBytes > kMaxScaledBytes) drop([](const Scaled&) { return true; });
   if (m_layouts.size() > kMaxLayouts) m_layouts.clear();
   if (m_thumbnails.size() > kMaxThumbnails) {
     // Keep the most recently drawn half.
@@ -151,6 +165,31 @@ cairo_surface_t* RenderCache::layer(const std::string& key, int width, int heigh
   cairo_destroy(cr);
   cairo_surface_flush(surface.get());
   return m_layers.emplace(full, std::move(surface)).first->second.get();
+}
+
+cairo_surface_t* RenderCache::scaledImage(const ScaledImageKey& key, const std::shared_ptr<const kit::PixelData>& pixels,
+                                          const std::function<void(cairo_t*)>& paint) {
+  if (key.width <= 0 || key.height <= 0 || !pixels) return nullptr;
+  auto it = m_scaled.find(key);
+  if (it != m_scaled.end() && it->second.pixels.lock() == pixels) {
+    it->second.lastUsed = m_frame;
+    return it->second.surface.get();
+  }
+  if (it != m_scaled.end()) {  // another image now at the same address
+    m_scaledBytes -= surfaceBytes(it->first);
+    m_scaled.erase(it);
+  }
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  cairo_t* cr = cairo_create(surface.get());
+  paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface.get());
+  ++m_scaledPaints;
+  m_scaledBytes += surfaceBytes(key);
+  auto& slot = m_scaled[key];
+  slot = Scaled{pixels, std::move(surface), m_frame};
+  return slot.surface.get();
 }
 
 cairo_surface_t* RenderCache::thumbnail(const std::filesystem::path& file, int pixels) {

@@ -1,6 +1,6 @@
 #pragma once
-// What drawing keeps between frames: one Pango context, font descriptions, shaped text layouts and photo
-// thumbnails. Layouts are laid out without hinted metrics, so one layout serves every scale.
+// What drawing keeps between frames: one Pango context, font descriptions, shaped text layouts, images
+// scaled to the size they are drawn at, and photo thumbnails. Layouts are laid out without hinted metrics, so one layout serves every scale.
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/Image.h"
 #include "platform/View.h"
 
 namespace render {
@@ -34,6 +35,16 @@ struct TextStyle {
   float height = -1;   // with lines == 0, the height the text must fit; negative for no limit
 };
 
+// An image's pixels scaled for one place on the screen: stretched over `placedWidth` x `placedHeight` device
+// pixels, of which the part `width` x `height` shows, its corner at (-placedX, -placedY) of the stretched whole.
+struct ScaledImageKey {
+  const kit::PixelData* pixels = nullptr;
+  long leftCap = 0, topCap = 0;
+  int placedX = 0, placedY = 0, placedWidth = 0, placedHeight = 0;
+  int width = 0, height = 0;
+  auto operator<=>(const ScaledImageKey&) const = default;
+};
+
 class RenderCache {
  public:
   RenderCache();
@@ -51,6 +62,14 @@ class RenderCache {
   // new `width` x `height`-pixel surface the first time it is asked for.
   cairo_surface_t* layer(const std::string& key, int width, int height, const std::function<void(cairo_t*)>& paint);
 
+  // The scaled image of `key`, painted by `paint` into a new surface of key.width x key.height pixels the
+  // first time it is asked for, and kept while `pixels` (whose address the key holds) live and it is drawn.
+  cairo_surface_t* scaledImage(const ScaledImageKey& key, const std::shared_ptr<const kit::PixelData>& pixels,
+                               const std::function<void(cairo_t*)>& paint);
+  // How many scaled images are kept, and how many times one had to be painted (for tests).
+  [[nodiscard]] std::size_t scaledImageCount() const { return m_scaled.size(); }
+  [[nodiscard]] std::uint64_t scaledImagePaints() const { return m_scaledPaints; }
+
   // A square thumbnail of a photo, `pixels` on a side, cut from its middle; null when the file cannot be
   // decoded. Kept by path and modification time, so a replaced photo is read again.
   cairo_surface_t* thumbnail(const std::filesystem::path& file, int pixels);
@@ -66,6 +85,12 @@ class RenderCache {
     std::uint64_t lastUsed = 0;
   };
 
+  struct Scaled {
+    std::weak_ptr<const kit::PixelData> pixels;  // expired: the image is gone, and its address may be reused
+    Surface surface;
+    std::uint64_t lastUsed = 0;
+  };
+
   const PangoFontDescription* font(const TextStyle& style);
 
   PangoContext* m_context = nullptr;
@@ -73,6 +98,9 @@ class RenderCache {
   std::unordered_map<std::string, std::unique_ptr<PangoLayout, LayoutDeleter>> m_layouts;
   std::map<std::filesystem::path, Thumbnail> m_thumbnails;
   std::map<std::string, Surface> m_layers;
+  std::map<ScaledImageKey, Scaled> m_scaled;
+  std::size_t m_scaledBytes = 0;
+  std::uint64_t m_scaledPaints = 0;
   std::uint64_t m_frame = 0;
 };
 

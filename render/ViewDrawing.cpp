@@ -141,10 +141,10 @@ void drawImageView(Painter& p, const kit::ViewNode& node) {
     cairo_save(p.cr);
     roundedRect(p.cr, bounds, look.cornerRadius);
     cairo_clip(p.cr);
-    drawImage(p.cr, view.image, bounds, mode);
+    drawImage(p, view.image, bounds, mode);
     cairo_restore(p.cr);
   } else {
-    drawImage(p.cr, view.image, bounds, mode);
+    drawImage(p, view.image, bounds, mode);
   }
 }
 

@@ -66,6 +66,43 @@ TEST_F(ImageTest, NamedImagesAreDecodedOnceUntilTheCacheIsCleared) {
   EXPECT_EQ(kit::Image::named("AnswerBT").pixels()->width, 8);
 }
 
+TEST_F(ImageTest, ANamedImageIsDecodedWhenFirstDrawnAndAtTheScaleDrawn) {
+  const kit::Image image = kit::Image::named("AnswerBT");
+  EXPECT_FALSE(image.isDecoded()) << "only the header is read when it is named";
+  EXPECT_EQ(image.size(), (kit::Size{20, 10}));
+
+  // Drawn at 1x: the plain file, not the double-resolution one.
+  const kit::Image::Pixels plain = image.pixelsForScale(1);
+  ASSERT_TRUE(plain.pixels);
+  EXPECT_EQ(plain.pixels->width, 20);
+  EXPECT_EQ(plain.scale, 1);
+  EXPECT_TRUE(image.isDecoded(1));
+  EXPECT_FALSE(image.isDecoded(2));
+
+  const kit::Image::Pixels twice = image.pixelsForScale(2);
+  EXPECT_EQ(twice.pixels->width, 40);
+  EXPECT_EQ(twice.scale, 2);
+  EXPECT_TRUE(kit::Image::named("AnswerBT.png").isDecoded(2)) << "both spellings share one image";
+
+  // With only one file, every scale draws that one.
+  EXPECT_EQ(kit::Image::named("TopDown").pixelsForScale(1).pixels->width, 640);
+  EXPECT_EQ(kit::Image::named("nil").pixelsForScale(2).pixels->width, 1);
+}
+
+TEST_F(ImageTest, ANamedImageWhoseBodyIsBrokenIsDrawnAsNothingAndSaidOnce) {
+  // A PNG cut after its header passes the probe; the decoder finds the fault when it is drawn.
+  writeSolidPng(resources / "Cut@2x.png", 30, 30, 0xff00ffffu);
+  auto bytes = readBytes(resources / "Cut@2x.png");
+  bytes.resize(40);
+  writeBytes(resources / "Cut@2x.png", bytes);
+  const kit::Image cut = kit::Image::named("Cut");
+  ASSERT_TRUE(cut) << "its header is sound";
+  EXPECT_FALSE(cut.pixels());
+  EXPECT_FALSE(cut.pixelsForScale(2).pixels);
+  ASSERT_EQ(platform.log.lines.size(), 1u);
+  EXPECT_TRUE(platform.log.lines[0].starts_with("could not read the image Cut@2x.png: ")) << platform.log.lines[0];
+}
+
 TEST_F(ImageTest, StretchableCopySharesThePixelsAndTheSource) {
   const kit::Image plain = kit::Image::named("AnswerBT");
   const kit::Image stretchable = plain.stretchableImageWithLeftCapWidth(9, 0);

@@ -161,4 +161,35 @@ TEST_F(RenderImages, TrackImageIsANearlyClearRoundedPill) {
   EXPECT_LT(f.at(20.5f, 100.5f).brightness(), 8);  // the rounded corner leaves the corner clear
 }
 
+TEST_F(RenderImages, EachImageIsScaledOnceForTheSizeItIsDrawnAt) {
+  // A wide photo, aspect-filled into a square: what shows is scaled once, then copied frame after frame.
+  auto view = kit::ImageView::make(kit::makeRect(100, 100, 100, 100));
+  view.node()->look.style = "aspect-fill";
+  view.setImage(columnsImage(400, 100, 1, [](int x, int) { return x < 200 ? kCapLeft : kCapRight; }));
+  root.addSubview(view);
+  const Frame first = frame(2);
+  EXPECT_EQ(cache.scaledImagePaints(), 1u);
+  EXPECT_EQ(frame(2), first) << "the copy looks as the scaled drawing did";
+  EXPECT_EQ(cache.scaledImagePaints(), 1u);
+  EXPECT_TRUE(isRed(first.at(120, 150)));
+  EXPECT_TRUE(isBlue(first.at(180, 150)));
+  EXPECT_TRUE(isWhite(first.at(95, 150)));
+
+  // Moved, it is the same picture; resized or drawn at another scale, it is scaled again.
+  view.setFrame(kit::makeRect(50, 60, 100, 100));
+  (void)frame(2);
+  EXPECT_EQ(cache.scaledImagePaints(), 1u);
+  view.setFrame(kit::makeRect(50, 60, 120, 100));
+  (void)frame(2);
+  (void)frame(1);
+  EXPECT_EQ(cache.scaledImagePaints(), 3u);
+
+  // A new picture is scaled afresh, and the copies of the one it replaced go once it is gone.
+  view.setImage(solidImage(40, 40, kMiddle));
+  EXPECT_TRUE(isGreen(frame(2).at(100, 100)));
+  EXPECT_EQ(cache.scaledImagePaints(), 4u);
+  (void)frame(2);
+  EXPECT_EQ(cache.scaledImageCount(), 1u);
+}
+
 }  // namespace
