@@ -16,6 +16,8 @@ class ActivityIndicatorView : public ViewOf<ActivityIndicatorNode, ViewKind::Act
   void startAnimating();
   void stopAnimating();
   [[nodiscard]] bool isAnimating() const { return m_node && n()->animating; }
+  void setHidesWhenStopped(bool hides);
+  [[nodiscard]] bool hidesWhenStopped() const { return m_node && n()->hidesWhenStopped; }
 };
 
 }  // namespace kit

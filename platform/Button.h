@@ -14,9 +14,9 @@ struct ButtonNode : ControlNode {
   Image image;  // the icon drawn over the background
 };
 
-class Button : public ViewOf<ButtonNode, ViewKind::Button> {
+class Button : public ControlOf<ButtonNode, ViewKind::Button> {
  public:
-  using ViewOf::ViewOf;
+  using ControlOf::ControlOf;
   static Button make(Rect frame);
   void setTitle(std::string title, ControlState state = ControlState::Normal);
   [[nodiscard]] std::string title(ControlState state = ControlState::Normal) const;
@@ -24,7 +24,6 @@ class Button : public ViewOf<ButtonNode, ViewKind::Button> {
   [[nodiscard]] Image backgroundImage(ControlState state = ControlState::Normal) const;
   void setImage(Image image);
   [[nodiscard]] Image image() const { return m_node ? n()->image : Image{}; }
-  [[nodiscard]] Control control() const { return Control::from(*this); }
 };
 
 }  // namespace kit

@@ -2,14 +2,7 @@
 
 namespace kit {
 
-Control Control::from(const View& view) {
-  switch (view.kind()) {
-    case ViewKind::Button: case ViewKind::Slider: case ViewKind::SegmentedControl: case ViewKind::TextField:
-      return Control(std::static_pointer_cast<ControlNode>(view.node()));
-    default:
-      return {};
-  }
-}
+Control Control::from(const View& view) { return Control(std::dynamic_pointer_cast<ControlNode>(view.node())); }
 
 void Control::addTarget(ControlEvent event, std::string name, Action action) {
   if (!m_node) return;
@@ -39,13 +32,7 @@ bool Control::hasAction(const std::string& name) const {
   return false;
 }
 
-ControlEvent Control::primaryEvent() const {
-  switch (kind()) {
-    case ViewKind::Slider: case ViewKind::SegmentedControl: return ControlEvent::ValueChanged;
-    case ViewKind::TextField: return ControlEvent::EditingDidEnd;
-    default: return ControlEvent::TouchUpInside;
-  }
-}
+ControlEvent Control::primaryEvent() const { return m_node ? cn()->primaryEvent() : ControlEvent::TouchUpInside; }
 
 void Control::setEnabled(bool enabled) {
   if (!m_node || cn()->enabled == enabled) return;

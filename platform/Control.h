@@ -16,6 +16,9 @@ class Control;
 using Action = std::function<void(Control* sender)>;
 
 struct ControlNode : ViewNode {
+  // The event that this kind of control sends its actions on.
+  [[nodiscard]] virtual ControlEvent primaryEvent() const { return ControlEvent::TouchUpInside; }
+
   bool enabled = true;
   bool highlighted = false;  // a finger is down on it
   struct Target {
@@ -38,7 +41,6 @@ class Control : public View {
   void sendActionsForControlEvents(ControlEvent event);
   [[nodiscard]] std::vector<std::string> actionNames(ControlEvent event) const;
   [[nodiscard]] bool hasAction(const std::string& name) const;
-  // The event that this kind of control sends its actions on.
   [[nodiscard]] ControlEvent primaryEvent() const;
 
   void setEnabled(bool enabled);
@@ -48,6 +50,19 @@ class Control : public View {
 
  private:
   [[nodiscard]] ControlNode* cn() const { return static_cast<ControlNode*>(m_node.get()); }
+};
+
+// Typed control handles: a node type and a checked accessor, as `ViewOf`, on a `Control`.
+template <class NodeT, ViewKind K>
+class ControlOf : public Control {
+ public:
+  using Node = NodeT;
+  static constexpr ViewKind kKind = K;
+  ControlOf() = default;
+  explicit ControlOf(std::shared_ptr<NodeT> node) : Control(std::move(node)) {}
+
+ protected:
+  [[nodiscard]] NodeT* n() const { return static_cast<NodeT*>(m_node.get()); }
 };
 
 }  // namespace kit

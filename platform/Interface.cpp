@@ -44,27 +44,6 @@ const std::set<std::string>& commonAttributes() {
   return a;
 }
 
-const std::map<std::string, std::set<std::string>>& kindAttributes() {
-  static const std::set<std::string> text{"text", "font", "font-size", "bold", "color", "align", "lines"};
-  auto with = [&](std::set<std::string> extra) {
-    extra.insert(text.begin(), text.end());
-    return extra;
-  };
-  static const std::map<std::string, std::set<std::string>> k{
-      {"panel", {}},
-      {"view", {}},
-      {"label", with({})},
-      {"textfield", with({"placeholder", "action"})},
-      {"button", with({"title", "background-image", "image", "action"})},
-      {"slider", {"min", "max", "value", "continuous", "action", "thumb-image", "min-track-image", "max-track-image"}},
-      {"segmented", with({"segments", "selected", "action"})},
-      {"indicator", {"animating", "hides-when-stopped"}},
-      {"picker", {"data-source", "delegate"}},
-      {"image", {"image"}},
-  };
-  return k;
-}
-
 constexpr int kMaxNesting = 64;
 // The app's own file is about 13 KB; a file a hundred times larger is no interface of ours.
 constexpr std::uintmax_t kMaxInterfaceFileBytes = 4u << 20;
@@ -118,6 +97,40 @@ class Loader {
   }
 
  private:
+  // One row an element kind: its name, the attributes it takes beyond the common ones, how to make its
+  // view (a plain view when empty) and how to apply its own attributes to it.
+  struct Element {
+    std::string_view name;
+    std::set<std::string> attributes;
+    std::function<View(Loader&, pugi::xml_node, Rect)> make;
+    std::function<void(Loader&, pugi::xml_node, View&)> apply;
+  };
+  static const std::vector<Element>& elements();
+  static const Element* elementNamed(std::string_view name) {
+    for (const auto& e : elements())
+      if (e.name == name) return &e;
+    return nullptr;
+  }
+
+  // The attributes that every kind drawing text takes, with `extra`.
+  static std::set<std::string> withText(std::set<std::string> extra) {
+    extra.insert({"text", "font", "font-size", "bold", "color", "align", "lines"});
+    return extra;
+  }
+  std::vector<std::string> segments(pugi::xml_node n) const {
+    std::vector<std::string> titles;
+    std::string s = n.attribute("segments").value();
+    std::size_t start = 0;
+    while (!s.empty()) {
+      auto bar = s.find('|', start);
+      titles.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+      if (bar == std::string::npos) break;
+      start = bar + 1;
+    }
+    return titles;
+  }
+  float numberAttribute(pugi::xml_node n, const char* attr) const { return number(n, attr, n.attribute(attr).value()); }
+
   [[noreturn]] void fail(std::ptrdiff_t offset, const std::string& message) const {
     int line = 1, column = 1;
     std::size_t end = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)), m_xml.size());
@@ -188,31 +201,6 @@ class Loader {
     return it->second;
   }
 
-  View create(pugi::xml_node n, std::string_view kind) {
-    Rect r = n.attribute("frame") ? frame(n) : makeRect(0, 0, 320, 480);
-    if (kind == "panel" || kind == "view") return View::make(r);
-    if (kind == "label") return Label::make(r);
-    if (kind == "textfield") return TextField::make(r);
-    if (kind == "button") return Button::make(r);
-    if (kind == "slider") return Slider::make(r);
-    if (kind == "segmented") {
-      std::vector<std::string> titles;
-      std::string s = n.attribute("segments").value();
-      std::size_t start = 0;
-      while (!s.empty()) {
-        auto bar = s.find('|', start);
-        titles.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-      }
-      return SegmentedControl::make(r, titles);
-    }
-    if (kind == "indicator") return ActivityIndicatorView::make(r);
-    if (kind == "picker") return PickerView::make(r);
-    if (kind == "image") return ImageView::make(r);
-    fail(n.offset_debug(), "unknown element <" + std::string(kind) + ">");
-  }
-
   void look(pugi::xml_node n, View& v) const {
     Look& l = v.node()->look;
     if (auto a = n.attribute("font")) l.fontFamily = a.value();
@@ -238,58 +226,21 @@ class Loader {
   View build(pugi::xml_node n, int depth = 1) {
     if (depth > kMaxNesting) fail(n.offset_debug(), "elements nested deeper than " + std::to_string(kMaxNesting) + " levels");
     std::string kind = n.name();
-    auto kinds = kindAttributes().find(kind);
-    if (kinds == kindAttributes().end()) fail(n.offset_debug(), "unknown element <" + kind + ">");
+    const Element* element = elementNamed(kind);
+    if (!element) fail(n.offset_debug(), "unknown element <" + kind + ">");
     for (auto attr : n.attributes()) {
       std::string a = attr.name();
-      if (!commonAttributes().count(a) && !kinds->second.count(a))
+      if (!commonAttributes().count(a) && !element->attributes.count(a))
         fail(n.offset_debug(), "unknown attribute '" + a + "' on <" + kind + ">");
     }
-    View v = create(n, kind);
+    const Rect r = n.attribute("frame") ? frame(n) : makeRect(0, 0, 320, 480);
+    View v = element->make ? element->make(*this, n, r) : View::make(r);
     look(n, v);
     if (n.attribute("hidden")) v.setHidden(boolean(n, "hidden"));
     if (n.attribute("interaction")) v.node()->userInteractionEnabled = boolean(n, "interaction");
     if (auto a = n.attribute("background")) v.setBackgroundColor(color(n, a.value()));
 
-    if (auto l = v.as<Label>()) l.setText(n.attribute("text").value());
-    if (auto t = v.as<TextField>()) {
-      t.setText(n.attribute("text").value());
-      t.setPlaceholder(n.attribute("placeholder").value());
-    }
-    if (auto b = v.as<Button>()) {
-      if (auto a = n.attribute("title")) b.setTitle(a.value());
-      if (n.attribute("background-image")) b.setBackgroundImage(image(n, "background-image"));
-      if (n.attribute("image")) b.setImage(image(n, "image"));
-    }
-    if (auto s = v.as<Slider>()) {
-      if (n.attribute("min")) s.setMinimumValue(number(n, "min", n.attribute("min").value()));
-      if (n.attribute("max")) s.setMaximumValue(number(n, "max", n.attribute("max").value()));
-      if (n.attribute("value")) s.setValue(number(n, "value", n.attribute("value").value()));
-      if (n.attribute("continuous")) s.setContinuous(boolean(n, "continuous"));
-      if (n.attribute("thumb-image")) s.setThumbImage(image(n, "thumb-image"));
-      if (n.attribute("min-track-image")) s.setMinimumTrackImage(image(n, "min-track-image"));
-      if (n.attribute("max-track-image")) s.setMaximumTrackImage(image(n, "max-track-image"));
-    }
-    if (auto s = v.as<SegmentedControl>()) {
-      if (n.attribute("selected")) s.setSelectedSegmentIndex(static_cast<long>(number(n, "selected", n.attribute("selected").value())));
-    }
-    if (auto a = v.as<ActivityIndicatorView>()) {
-      if (n.attribute("hides-when-stopped")) static_cast<ActivityIndicatorNode*>(a.node().get())->hidesWhenStopped = boolean(n, "hides-when-stopped");
-      if (n.attribute("animating") && boolean(n, "animating")) a.startAnimating();
-    }
-    if (auto p = v.as<PickerView>()) {
-      for (const char* role : {"data-source", "delegate"}) {
-        auto a = n.attribute(role);
-        if (!a) continue;
-        if (std::string_view(a.value()) != "owner")
-          fail(n.offset_debug(), std::string("attribute '") + role + "' can only name the owner");
-      }
-      if (n.attribute("data-source")) p.setDataSource(m_b.dataSource);
-      if (n.attribute("delegate")) p.setDelegate(m_b.delegate);
-    }
-    if (auto i = v.as<ImageView>()) {
-      if (n.attribute("image")) i.setImage(image(n, "image"));
-    }
+    if (element->apply) element->apply(*this, n, v);
     if (n.attribute("action")) {
       Control c = Control::from(v);
       std::string name = n.attribute("action").value();
@@ -334,6 +285,70 @@ class Loader {
   const InterfaceBindings& m_b;
   Interface m_out;
 };
+
+const std::vector<Loader::Element>& Loader::elements() {
+  static const std::vector<Element> kElements{
+      {"panel", {}, {}, {}},
+      {"view", {}, {}, {}},
+      {"label", withText({}), [](Loader&, pugi::xml_node, Rect r) -> View { return Label::make(r); },
+       [](Loader&, pugi::xml_node n, View& v) { v.as<Label>().setText(n.attribute("text").value()); }},
+      {"textfield", withText({"placeholder", "action"}), [](Loader&, pugi::xml_node, Rect r) -> View { return TextField::make(r); },
+       [](Loader&, pugi::xml_node n, View& v) {
+         auto t = v.as<TextField>();
+         t.setText(n.attribute("text").value());
+         t.setPlaceholder(n.attribute("placeholder").value());
+       }},
+      {"button", withText({"title", "background-image", "image", "action"}),
+       [](Loader&, pugi::xml_node, Rect r) -> View { return Button::make(r); },
+       [](Loader& l, pugi::xml_node n, View& v) {
+         auto b = v.as<Button>();
+         if (auto a = n.attribute("title")) b.setTitle(a.value());
+         if (n.attribute("background-image")) b.setBackgroundImage(l.image(n, "background-image"));
+         if (n.attribute("image")) b.setImage(l.image(n, "image"));
+       }},
+      {"slider", {"min", "max", "value", "continuous", "action", "thumb-image", "min-track-image", "max-track-image"},
+       [](Loader&, pugi::xml_node, Rect r) -> View { return Slider::make(r); },
+       [](Loader& l, pugi::xml_node n, View& v) {
+         auto s = v.as<Slider>();
+         if (n.attribute("min")) s.setMinimumValue(l.numberAttribute(n, "min"));
+         if (n.attribute("max")) s.setMaximumValue(l.numberAttribute(n, "max"));
+         if (n.attribute("value")) s.setValue(l.numberAttribute(n, "value"));
+         if (n.attribute("continuous")) s.setContinuous(l.boolean(n, "continuous"));
+         if (n.attribute("thumb-image")) s.setThumbImage(l.image(n, "thumb-image"));
+         if (n.attribute("min-track-image")) s.setMinimumTrackImage(l.image(n, "min-track-image"));
+         if (n.attribute("max-track-image")) s.setMaximumTrackImage(l.image(n, "max-track-image"));
+       }},
+      {"segmented", withText({"segments", "selected", "action"}),
+       [](Loader& l, pugi::xml_node n, Rect r) -> View { return SegmentedControl::make(r, l.segments(n)); },
+       [](Loader& l, pugi::xml_node n, View& v) {
+         if (n.attribute("selected"))
+           v.as<SegmentedControl>().setSelectedSegmentIndex(static_cast<long>(l.numberAttribute(n, "selected")));
+       }},
+      {"indicator", {"animating", "hides-when-stopped"},
+       [](Loader&, pugi::xml_node, Rect r) -> View { return ActivityIndicatorView::make(r); },
+       [](Loader& l, pugi::xml_node n, View& v) {
+         auto a = v.as<ActivityIndicatorView>();
+         if (n.attribute("hides-when-stopped")) a.setHidesWhenStopped(l.boolean(n, "hides-when-stopped"));
+         if (n.attribute("animating") && l.boolean(n, "animating")) a.startAnimating();
+       }},
+      {"picker", {"data-source", "delegate"}, [](Loader&, pugi::xml_node, Rect r) -> View { return PickerView::make(r); },
+       [](Loader& l, pugi::xml_node n, View& v) {
+         auto p = v.as<PickerView>();
+         for (const char* role : {"data-source", "delegate"}) {
+           auto a = n.attribute(role);
+           if (a && std::string_view(a.value()) != "owner")
+             l.fail(n.offset_debug(), std::string("attribute '") + role + "' can only name the owner");
+         }
+         if (n.attribute("data-source")) p.setDataSource(l.m_b.dataSource);
+         if (n.attribute("delegate")) p.setDelegate(l.m_b.delegate);
+       }},
+      {"image", {"image"}, [](Loader&, pugi::xml_node, Rect r) -> View { return ImageView::make(r); },
+       [](Loader& l, pugi::xml_node n, View& v) {
+         if (n.attribute("image")) v.as<ImageView>().setImage(l.image(n, "image"));
+       }},
+  };
+  return kElements;
+}
 
 }  // namespace
 

@@ -5,9 +5,7 @@
 namespace kit {
 
 PickerView PickerView::make(Rect frame) {
-  auto node = std::make_shared<PickerViewNode>();
-  node->frame = frame;
-  return PickerView(node);
+  return makeView<PickerView>(frame);
 }
 
 void PickerView::setDataSource(PickerViewDataSource* source) {

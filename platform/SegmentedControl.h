@@ -8,13 +8,14 @@ namespace kit {
 
 struct SegmentedControlNode : ControlNode {
   [[nodiscard]] ViewKind kind() const override { return ViewKind::SegmentedControl; }
+  [[nodiscard]] ControlEvent primaryEvent() const override { return ControlEvent::ValueChanged; }
   std::vector<std::string> titles;
   long selected = -1;  // -1: no segment
 };
 
-class SegmentedControl : public ViewOf<SegmentedControlNode, ViewKind::SegmentedControl> {
+class SegmentedControl : public ControlOf<SegmentedControlNode, ViewKind::SegmentedControl> {
  public:
-  using ViewOf::ViewOf;
+  using ControlOf::ControlOf;
   static constexpr long kNoSegment = -1;
   static SegmentedControl make(Rect frame, std::vector<std::string> titles);
   [[nodiscard]] long selectedSegmentIndex() const { return m_node ? n()->selected : kNoSegment; }

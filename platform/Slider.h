@@ -8,6 +8,7 @@ namespace kit {
 
 struct SliderNode : ControlNode {
   [[nodiscard]] ViewKind kind() const override { return ViewKind::Slider; }
+  [[nodiscard]] ControlEvent primaryEvent() const override { return ControlEvent::ValueChanged; }
   float value = 0;
   float minimumValue = 0;
   float maximumValue = 1;
@@ -15,9 +16,9 @@ struct SliderNode : ControlNode {
   Image thumbImage, minimumTrackImage, maximumTrackImage;
 };
 
-class Slider : public ViewOf<SliderNode, ViewKind::Slider> {
+class Slider : public ControlOf<SliderNode, ViewKind::Slider> {
  public:
-  using ViewOf::ViewOf;
+  using ControlOf::ControlOf;
   static Slider make(Rect frame);
   [[nodiscard]] float value() const { return m_node ? n()->value : 0.0f; }
   void setValue(float value);

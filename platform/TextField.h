@@ -7,14 +7,15 @@ namespace kit {
 
 struct TextFieldNode : ControlNode {
   [[nodiscard]] ViewKind kind() const override { return ViewKind::TextField; }
+  [[nodiscard]] ControlEvent primaryEvent() const override { return ControlEvent::EditingDidEnd; }
   std::string text;
   std::string placeholder;
   bool editing = false;  // has the keyboard focus
 };
 
-class TextField : public ViewOf<TextFieldNode, ViewKind::TextField> {
+class TextField : public ControlOf<TextFieldNode, ViewKind::TextField> {
  public:
-  using ViewOf::ViewOf;
+  using ControlOf::ControlOf;
   static TextField make(Rect frame);
   [[nodiscard]] std::string text() const { return m_node ? n()->text : std::string(); }
   void setText(std::string text);

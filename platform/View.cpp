@@ -62,7 +62,7 @@ void View::setFrame(Rect frame) {
 }
 
 void View::setBackgroundColor(std::optional<Color> color) {
-  if (!m_node) return;
+  if (!m_node || m_node->backgroundColor == color) return;
   m_node->backgroundColor = color;
   setNeedsDisplay();
 }

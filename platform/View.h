@@ -105,6 +105,14 @@ class ViewOf : public View {
   [[nodiscard]] NodeT* n() const { return static_cast<NodeT*>(m_node.get()); }
 };
 
+// A new view of handle type `H` (a `ViewOf` or `ControlOf`) in `frame`.
+template <class H>
+[[nodiscard]] H makeView(Rect frame) {
+  auto node = std::make_shared<typename H::Node>();
+  node->frame = frame;
+  return H(std::move(node));
+}
+
 // Tells the host that something on screen changed.
 void setNeedsDisplay();
 

@@ -26,7 +26,7 @@ TEST_F(RenderControls, PressedButtonWithoutAHighlightedImageIsDrawnDarker) {
   root.addSubview(button);
   const double normal = frame().meanBrightness(r);
 
-  kit::Control control = button.control();
+  kit::Control control = button;
   scene.pressed = &control;
   const double pressed = frame().meanBrightness(r);
   EXPECT_LT(pressed, normal * 0.8);
@@ -44,7 +44,7 @@ TEST_F(RenderControls, HighlightedImageReplacesTheNormalOneWhilePressed) {
   button.setBackgroundImage(solidImage(130, 52, 0x0000ff), kit::ControlState::Highlighted);
   root.addSubview(button);
   EXPECT_TRUE(isRed(frame().at(100, 60)));
-  button.control().setHighlighted(true);
+  button.setHighlighted(true);
   EXPECT_TRUE(isBlue(frame().at(100, 60)));
 }
 

@@ -75,18 +75,18 @@ TEST_F(WindowInput, AButtonFiresOnAReleaseInsideAndHighlightsWhileTheFingerIsOnI
   kit::Button incoming = vc().interface().find("incomingButton").as<kit::Button>();
   const kit::Rect f = incoming.frameInRoot();
   input->press(f.center(), now);
-  EXPECT_TRUE(incoming.control().isHighlighted());
+  EXPECT_TRUE(incoming.isHighlighted());
   input->move({f.center().x, f.maxY() + 30}, now + 0.1);  // off the button
-  EXPECT_FALSE(incoming.control().isHighlighted());
+  EXPECT_FALSE(incoming.isHighlighted());
   input->release({f.center().x, f.maxY() + 30}, now + 0.2);
   EXPECT_NE(top(), vc().ui.Menu) << "a release outside fires nothing";
 
   input->press(f.center(), now + 1);
   input->move({f.maxX() + 30, f.center().y}, now + 1.1);
   input->move({f.minX() + 5, f.center().y}, now + 1.2);  // back on it
-  EXPECT_TRUE(incoming.control().isHighlighted());
+  EXPECT_TRUE(incoming.isHighlighted());
   input->release({f.minX() + 5, f.center().y}, now + 1.3);
-  EXPECT_FALSE(incoming.control().isHighlighted());
+  EXPECT_FALSE(incoming.isHighlighted());
   EXPECT_EQ(top(), vc().ui.Menu);
 }
 
@@ -137,7 +137,7 @@ TEST_F(WindowInput, AlertsTakeEveryTouchAndAnswerOnAReleaseOnTheirButton) {
   // The button under the alert does not take the touch.
   kit::Button next = vc().interface().find("nextButton").as<kit::Button>();
   input->press(next.frameInRoot().center(), now);
-  EXPECT_FALSE(next.control().isHighlighted());
+  EXPECT_FALSE(next.isHighlighted());
   input->release(next.frameInRoot().center(), now + 0.1);
   EXPECT_FALSE(platform().alerts().empty());
 
@@ -173,10 +173,10 @@ TEST_F(WindowInput, ReturnTapsTheOnlyButtonOfAnAlert) {
 TEST_F(WindowInput, AnAlertShownUnderTheFingerCancelsTheTouch) {
   kit::Button incoming = vc().interface().find("incomingButton").as<kit::Button>();
   input->press(incoming.frameInRoot().center(), now);
-  EXPECT_TRUE(incoming.control().isHighlighted());
+  EXPECT_TRUE(incoming.isHighlighted());
   kit::AlertView::initWithTitle("System Alert", "late", nullptr, "OK").show();
   input->tick(now + 0.1);
-  EXPECT_FALSE(incoming.control().isHighlighted());
+  EXPECT_FALSE(incoming.isHighlighted());
   input->release(incoming.frameInRoot().center(), now + 0.2);
   EXPECT_NE(top(), vc().ui.Menu);
   EXPECT_FALSE(platform().alerts().empty());

@@ -1,0 +1,42 @@
+#include "Button.h"
+
+namespace kit {
+
+Button Button::make(Rect frame) { return makeView<Button>(frame); }
+
+void Button::setTitle(std::string title, ControlState state) {
+  if (!m_node) return;
+  auto [it, added] = n()->titles.try_emplace(state);
+  if (!added && it->second == title) return;
+  it->second = std::move(title);
+  setNeedsDisplay();
+}
+
+std::string Button::title(ControlState state) const {
+  if (!m_node) return {};
+  auto it = n()->titles.find(state);
+  if (it == n()->titles.end()) it = n()->titles.find(ControlState::Normal);
+  return it == n()->titles.end() ? std::string() : it->second;
+}
+
+void Button::setBackgroundImage(Image image, ControlState state) {
+  if (!m_node) return;
+  auto [it, added] = n()->backgroundImages.try_emplace(state);
+  if (!added && it->second == image) return;
+  it->second = std::move(image);
+  setNeedsDisplay();
+}
+
+Image Button::backgroundImage(ControlState state) const {
+  if (!m_node) return {};
+  auto it = n()->backgroundImages.find(state);
+  return it == n()->backgroundImages.end() ? Image{} : it->second;
+}
+
+void Button::setImage(Image image) {
+  if (!m_node || n()->image == image) return;
+  n()->image = std::move(image);
+  setNeedsDisplay();
+}
+
+}  // namespace kit

@@ -1,0 +1,13 @@
+#include "ImageView.h"
+
+namespace kit {
+
+ImageView ImageView::make(Rect frame) { return makeView<ImageView>(frame); }
+
+void ImageView::setImage(Image image) {
+  if (!m_node || n()->image == image) return;
+  n()->image = std::move(image);
+  setNeedsDisplay();
+}
+
+}  // namespace kit

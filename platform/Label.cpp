@@ -1,0 +1,13 @@
+#include "Label.h"
+
+namespace kit {
+
+Label Label::make(Rect frame) { return makeView<Label>(frame); }
+
+void Label::setText(std::string text) {
+  if (!m_node || n()->text == text) return;
+  n()->text = std::move(text);
+  setNeedsDisplay();
+}
+
+}  // namespace kit

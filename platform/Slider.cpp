@@ -1,0 +1,75 @@
+#include "Slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+Slider Slider::make(Rect frame) { return makeView<Slider>(frame); }
+
+void Slider::setValue(float value) {
+  if (!m_node) return;
+  if (std::isnan(value)) value = n()->minimumValue;
+  value = std::clamp(value, n()->minimumValue, std::max(n()->minimumValue, n()->maximumValue));
+  if (n()->value == value) return;
+  n()->value = value;
+  setNeedsDisplay();
+}
+
+void Slider::setMinimumValue(float v) {
+  if (!m_node || n()->minimumValue == v) return;
+  n()->minimumValue = v;
+  if (n()->maximumValue < v) n()->maximumValue = v;
+  setNeedsDisplay();
+  setValue(n()->value);
+}
+
+void Slider::setMaximumValue(float v) {
+  if (!m_node || n()->maximumValue == v) return;
+  n()->maximumValue = v;
+  if (n()->minimumValue > v) n()->minimumValue = v;
+  setNeedsDisplay();
+  setValue(n()->value);
+}
+
+void Slider::setContinuous(bool c) {
+  if (m_node) n()->continuous = c;  // not drawn
+}
+
+namespace {
+
+// Only the normal state's images are kept: the bar looks the same while a finger is on it.
+void setImage(Image& held, Image image, ControlState state) {
+  if (state != ControlState::Normal || held == image) return;
+  held = std::move(image);
+  setNeedsDisplay();
+}
+
+}  // namespace
+
+void Slider::setThumbImage(Image image, ControlState state) {
+  if (m_node) setImage(n()->thumbImage, std::move(image), state);
+}
+void Slider::setMinimumTrackImage(Image image, ControlState state) {
+  if (m_node) setImage(n()->minimumTrackImage, std::move(image), state);
+}
+void Slider::setMaximumTrackImage(Image image, ControlState state) {
+  if (m_node) setImage(n()->maximumTrackImage, std::move(image), state);
+}
+
+void Slider::userMoved(float value) {
+  if (!m_node) return;
+  float before = n()->value;
+  setValue(value);
+  if (n()->continuous && n()->value != before) sendActionsForControlEvents(ControlEvent::ValueChanged);
+}
+
+void Slider::userReleased(float value) {
+  if (!m_node) return;
+  setValue(value);
+  // With continuous updates off the bar reports once, on release; on, the moves have reported already,
+  // and the release reports the final value once more, as the platform does.
+  sendActionsForControlEvents(ControlEvent::ValueChanged);
+}
+
+}  // namespace kit
