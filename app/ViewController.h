@@ -115,6 +115,7 @@ class ViewController final : public kit::ViewControllerBase,
 
   // --- ringtones ---
   void sound();
+  void prepareSound();  // the chosen ringtone is made ready to ring at once (from Start)
   void Preview(Control* sender);
   void ONE(Control* sender);
   void TWO(Control* sender);

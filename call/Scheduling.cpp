@@ -28,6 +28,7 @@ void ViewController::Start() {
     ui.LABELSL.setHidden(false);
   }
   ui.BG2.setImage(ui.BG.image());
+  prepareSound();
   // A slide answer leaves the thumb at the far end; every call starts with it back at the left.
   ui.SLIDER.setValue(0.0f);
 }

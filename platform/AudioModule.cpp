@@ -2,8 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <iostream>
 #include <system_error>
+#include <thread>
 
+#include "AudioStream.h"
 #include "Bundle.h"
 #include "Log.h"
 #include "platform/decoder/DecoderAbi.h"
@@ -12,7 +15,45 @@ namespace kit {
 namespace {
 
 constexpr std::size_t kCachedFiles = 2;  // the ringtone being previewed and the one before it
+constexpr std::size_t kProbedFiles = 16;
 constexpr std::size_t kErrorSize = 1024;
+
+// What tells a file's contents apart from what they were: its place, size and time of change. A file
+// whose size cannot be read (a pipe, a missing file) has none, and nothing of it is remembered.
+struct Identity {
+  std::filesystem::path file;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type modified;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> identify(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec) || ec) return std::nullopt;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return std::nullopt;
+  const auto modified = std::filesystem::last_write_time(file, ec);
+  if (ec) return std::nullopt;
+  return Identity{file, size, modified};
+}
+
+// The process's one module, and the one thread that prepares sounds for it. The thread goes first.
+struct SharedModule {
+  std::once_flag opened;
+  std::unique_ptr<AudioModule> module;
+  std::string error;  // why there is none
+  bool told = false;  // the log has heard it; main thread
+  std::mutex mutex;  // guards `worker`
+  std::thread worker;
+  ~SharedModule() {
+    if (worker.joinable()) worker.join();
+  }
+};
+
+SharedModule& sharedModule() {
+  static SharedModule shared;
+  return shared;
+}
 
 }  // namespace
 
@@ -26,12 +67,22 @@ struct AudioModule::Library {
 
 // A decoded file, with what identified its contents when it was read.
 struct AudioModule::Cached {
-  std::filesystem::path file;
+  Identity identity;
   int sampleRate;
   int channels;
-  std::uintmax_t size;
-  std::filesystem::file_time_type modified;
   std::shared_ptr<const Pcm> pcm;
+};
+
+struct AudioModule::Probed {
+  Identity identity;
+  SoundInfo info;
+};
+
+struct AudioModule::Prepared {
+  Identity identity;
+  int sampleRate;
+  int channels;
+  std::shared_ptr<PcmStream> stream;
 };
 
 AudioModule::AudioModule(Key, std::unique_ptr<Library> library, const PellimoreDecoderApi* api)
@@ -52,7 +103,8 @@ std::unique_ptr<AudioModule> AudioModule::open(const std::filesystem::path& file
   auto library = std::make_unique<Library>(handle);
   auto entry = reinterpret_cast<PellimoreDecoderEntry>(dlsym(handle, PELLIMORE_DECODER_ENTRY));
   const PellimoreDecoderApi* api = entry ? entry() : nullptr;
-  if (!api || api->abi_version != PELLIMORE_DECODER_ABI_VERSION || !api->probe || !api->decode) {
+  if (!api || api->abi_version != PELLIMORE_DECODER_ABI_VERSION || !api->probe || !api->decode ||
+      !api->stream_open || !api->stream_read || !api->stream_close) {
     error = "the sound decoder " + file.string() + " is not one this build can use";
     return nullptr;
   }
@@ -63,39 +115,101 @@ std::filesystem::path AudioModule::defaultFile() {
   return Bundle::moduleDirectory() / (std::string("pellimore_decoder") + PELLIMORE_MODULE_SUFFIX);
 }
 
-AudioModule* AudioModule::shared() {
-  // The platform's own: one decoder a process, opened the first time a player is made.
-  static const std::unique_ptr<AudioModule> module = [] {
-    std::string error;
-    auto opened = open(defaultFile(), error);
-    if (!opened) NSLog("Sound is off: " + error);
-    return opened;
-  }();
-  return module.get();
+// The platform's own: one decoder a process, opened the first time a sound is prepared or a player made,
+// on whichever thread that is.
+static AudioModule* openShared() {
+  SharedModule& state = sharedModule();
+  std::call_once(state.opened, [&] { state.module = AudioModule::open(AudioModule::defaultFile(), state.error); });
+  return state.module.get();
 }
 
-std::optional<SoundInfo> AudioModule::probe(const std::filesystem::path& file, std::string& error) const {
-  PellimoreAudioInfo info{};
+AudioModule* AudioModule::shared() {
+  AudioModule* module = openShared();
+  SharedModule& state = sharedModule();
+  // Said from the main thread only, as the log is the platform's.
+  if (!module && !state.told) {
+    state.told = true;
+    NSLog("Sound is off: " + state.error);
+  }
+  return module;
+}
+
+void AudioModule::prepare(const std::filesystem::path& file, int sampleRate, int channels) {
+  SharedModule& state = sharedModule();
+  std::lock_guard lock(state.mutex);
+  // One preparation at a time: a second one waits for the first, off the caller's thread all the same.
+  std::thread before = std::move(state.worker);
+  state.worker = std::thread([file, sampleRate, channels, before = std::move(before)]() mutable {
+    if (before.joinable()) before.join();
+    AudioModule* module = openShared();
+    if (!module) return;
+    std::string error;
+    const auto info = module->probe(file, error);
+    if (!info) return;  // the player made for it finds the same and says so
+    if (info->seconds <= kWholeSeconds) {
+      if (!module->decode(file, sampleRate, channels, error)) std::cerr << "no sound: " << error << '\n';
+      return;
+    }
+    const auto identity = identify(file);
+    if (!identity) return;
+    auto stream = std::make_shared<PcmStream>(*module, file, sampleRate, channels, 0);
+    stream->waitUntilReady();
+    std::lock_guard guard(module->m_mutex);
+    module->m_prepared = std::make_unique<Prepared>(Prepared{*identity, sampleRate, channels, std::move(stream)});
+  });
+}
+
+void AudioModule::waitForPreparation() {
+  SharedModule& state = sharedModule();
+  std::thread worker;
+  {
+    std::lock_guard lock(state.mutex);
+    worker = std::move(state.worker);
+  }
+  if (worker.joinable()) worker.join();
+}
+
+std::optional<SoundInfo> AudioModule::probe(const std::filesystem::path& file, std::string& error) {
+  const auto identity = identify(file);
+  if (identity) {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_probed.begin(); it != m_probed.end(); ++it)
+      if (it->identity == *identity) {
+        m_probed.splice(m_probed.begin(), m_probed, it);
+        return it->info;
+      }
+  }
+  PellimoreAudioInfo found{};
   char text[kErrorSize] = {};
-  if (m_api->probe(file.c_str(), &info, text, sizeof text) != 0) {
+  if (m_api->probe(file.c_str(), &found, text, sizeof text) != 0) {
     error = text;
     return std::nullopt;
   }
-  return SoundInfo{info.frames, info.sample_rate, info.channels, info.seconds};
+  const SoundInfo info{found.frames, found.sample_rate, found.channels, found.seconds};
+  if (identity) {
+    std::lock_guard lock(m_mutex);
+    m_probed.push_front(Probed{*identity, info});
+    if (m_probed.size() > kProbedFiles) m_probed.pop_back();
+  }
+  return info;
+}
+
+std::shared_ptr<const Pcm> AudioModule::decoded(const std::filesystem::path& file, int sampleRate, int channels) {
+  const auto identity = identify(file);
+  if (!identity) return nullptr;
+  std::lock_guard lock(m_mutex);
+  for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
+    if (it->identity == *identity && it->sampleRate == sampleRate && it->channels == channels) {
+      m_cache.splice(m_cache.begin(), m_cache, it);
+      return m_cache.front().pcm;
+    }
+  return nullptr;
 }
 
 std::shared_ptr<const Pcm> AudioModule::decode(const std::filesystem::path& file, int sampleRate, int channels,
                                                std::string& error) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  const auto modified = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
-  if (!ec)
-    for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
-      if (it->file == file && it->sampleRate == sampleRate && it->channels == channels && it->size == size &&
-          it->modified == modified) {
-        m_cache.splice(m_cache.begin(), m_cache, it);
-        return m_cache.front().pcm;
-      }
+  if (auto kept = decoded(file, sampleRate, channels)) return kept;
+  const auto identity = identify(file);
 
   struct Sink {
     Pcm pcm;
@@ -117,11 +231,45 @@ std::shared_ptr<const Pcm> AudioModule::decode(const std::filesystem::path& file
     return nullptr;
   }
   auto pcm = std::make_shared<const Pcm>(std::move(sink.pcm));
-  if (!ec) {
-    m_cache.push_front(Cached{file, sampleRate, channels, size, modified, pcm});
+  if (identity) {
+    std::lock_guard lock(m_mutex);
+    m_cache.push_front(Cached{*identity, sampleRate, channels, pcm});
     if (m_cache.size() > kCachedFiles) m_cache.pop_back();
+    m_prepared.reset();  // a stream prepared before is for a ringtone no longer chosen
   }
   return pcm;
+}
+
+std::shared_ptr<PcmStream> AudioModule::takePreparedStream(const std::filesystem::path& file, int sampleRate,
+                                                           int channels) {
+  const auto identity = identify(file);
+  std::lock_guard lock(m_mutex);
+  if (!identity || !m_prepared || !(m_prepared->identity == *identity) || m_prepared->sampleRate != sampleRate ||
+      m_prepared->channels != channels)
+    return nullptr;
+  auto stream = std::move(m_prepared->stream);
+  m_prepared.reset();
+  return stream;
+}
+
+AudioModule::Stream::~Stream() { m_api->stream_close(m_stream); }
+
+std::int64_t AudioModule::Stream::read(float* out, std::int64_t frames, std::string& error) {
+  char text[kErrorSize] = {};
+  const std::int64_t got = m_api->stream_read(m_stream, out, frames, text, sizeof text);
+  if (got < 0) error = text;
+  return got;
+}
+
+std::unique_ptr<AudioModule::Stream> AudioModule::openStream(const std::filesystem::path& file, int sampleRate,
+                                                             int channels, std::string& error) {
+  PellimoreSoundStream* stream = nullptr;
+  char text[kErrorSize] = {};
+  if (m_api->stream_open(file.c_str(), sampleRate, channels, &stream, text, sizeof text) != 0 || !stream) {
+    error = text;
+    return nullptr;
+  }
+  return std::make_unique<Stream>(m_api, stream);
 }
 
 }  // namespace kit

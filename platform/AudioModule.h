@@ -1,16 +1,20 @@
 #pragma once
 // The sound decoder module (pellimore_decoder, the only code that links FFmpeg), opened with dlopen on
-// first use so that the heavy libraries stay off the start-up path.
+// first use so that the heavy libraries stay off the start-up path. A sound about to play is prepared on
+// a thread of its own (module loaded, file probed, a short file decoded whole), so that nothing of it is
+// left for the moment it plays. Any thread may use a module.
 #include <cstdint>
 #include <filesystem>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "AudioOutput.h"
 
 struct PellimoreDecoderApi;
+struct PellimoreSoundStream;
 
 namespace kit {
 
@@ -23,12 +27,22 @@ struct SoundInfo {
 
 class AudioModule {
  public:
+  // A sound longer than this is streamed, never held whole (about 7 MB of float stereo at 44.1 kHz).
+  static constexpr double kWholeSeconds = 20.0;
+
   // Opens the module file; null, with the reason in `error`, when it is missing or not one of ours.
   static std::unique_ptr<AudioModule> open(const std::filesystem::path& file, std::string& error);
   // The module of this installation (in Bundle::moduleDirectory()), opened on first use; null when it
   // cannot be, which is logged once.
   static AudioModule* shared();
   static std::filesystem::path defaultFile();
+
+  // Returns at once; on a thread of its own, opens the shared module and makes `file` ready to play at
+  // `sampleRate` and `channels`: probed, and decoded whole if it is short, or its stream's first frames
+  // decoded if it is long. What it prepares is kept until another file is prepared or decoded.
+  static void prepare(const std::filesystem::path& file, int sampleRate, int channels);
+  // Waits for the preparation under way, if any.
+  static void waitForPreparation();
 
   struct Library;
   class Key {  // lets only open() make one
@@ -40,19 +54,46 @@ class AudioModule {
   AudioModule(const AudioModule&) = delete;
   AudioModule& operator=(const AudioModule&) = delete;
 
-  // Opens and checks the file: its length and format, or nothing with the reason in `error`.
-  std::optional<SoundInfo> probe(const std::filesystem::path& file, std::string& error) const;
+  // Opens and checks the file: its length and format, or nothing with the reason in `error`. The answer
+  // for a file probed before and unchanged since is remembered.
+  std::optional<SoundInfo> probe(const std::filesystem::path& file, std::string& error);
   // The whole file as interleaved float at `sampleRate` and `channels` (0 keeps the file's own), trimmed
   // so that it loops without a gap. The last few files decoded are kept, while they stay unchanged.
   std::shared_ptr<const Pcm> decode(const std::filesystem::path& file, int sampleRate, int channels,
                                     std::string& error);
+  // The decoded file if it is kept, without decoding it; null otherwise.
+  std::shared_ptr<const Pcm> decoded(const std::filesystem::path& file, int sampleRate, int channels);
+  // The stream prepared for `file`, handed over once; null when there is none.
+  std::shared_ptr<PcmStream> takePreparedStream(const std::filesystem::path& file, int sampleRate, int channels);
+
+  // The file read piece by piece (see DecoderAbi.h); closed when it goes.
+  class Stream {
+   public:
+    Stream(const PellimoreDecoderApi* api, PellimoreSoundStream* stream) : m_api(api), m_stream(stream) {}
+    ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    // Up to `frames` frames; fewer only at the end; -1 with the reason in `error`.
+    std::int64_t read(float* out, std::int64_t frames, std::string& error);
+
+   private:
+    const PellimoreDecoderApi* m_api;
+    PellimoreSoundStream* m_stream;
+  };
+  std::unique_ptr<Stream> openStream(const std::filesystem::path& file, int sampleRate, int channels,
+                                     std::string& error);
 
  private:
   struct Cached;
+  struct Probed;
+  struct Prepared;
 
   std::unique_ptr<Library> m_library;
   const PellimoreDecoderApi* m_api;
+  std::mutex m_mutex;  // guards the caches below
   std::list<Cached> m_cache;  // most recent first
+  std::list<Probed> m_probed;
+  std::unique_ptr<Prepared> m_prepared;
 };
 
 }  // namespace kit

@@ -15,10 +15,14 @@ struct Pcm {
   [[nodiscard]] std::int64_t frames() const { return channels ? static_cast<std::int64_t>(samples.size()) / channels : 0; }
 };
 
-// One playing sound as the output sees it: the PCM and how many times it plays in all (0: without end).
+class PcmStream;
+
+// One playing sound as the output sees it: the whole PCM, or for a long file (or one not decoded yet) a
+// stream decoded ahead by a thread of its own; and how many times it plays in all (0: without end).
 struct PlayingSound {
   std::shared_ptr<const Pcm> pcm;
   long plays = 1;
+  std::shared_ptr<PcmStream> stream;  // set when there is no pcm; it plays itself `plays` times
 };
 
 class AudioOutput {
@@ -29,6 +33,9 @@ class AudioOutput {
   virtual void stop(const PlayingSound* sound) = 0;  // stops `sound` if it is the one playing
   // Whether the output needs PCM at all; the headless host's does not, so nothing is decoded there.
   [[nodiscard]] virtual bool wantsPcm() const { return false; }
+  // A sound will play soon: get ready (the window's output brings up the audio system), so that it
+  // starts without delay. Main thread.
+  virtual void prepare() {}
 };
 
 class SilentAudioOutput final : public AudioOutput {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "AudioModule.h"
+#include "AudioStream.h"
 #include "OutsideFile.h"
 #include "Platform.h"
 
@@ -37,7 +38,7 @@ struct PlayerState {
   long loops = 0;
   bool playing = false;
   TimerHandle endTimer;
-  std::shared_ptr<const Pcm> pcm;             // decoded on the first play, when the output wants sound
+  std::shared_ptr<const Pcm> pcm;             // the whole sound, once decoded (a short file only)
   std::shared_ptr<const PlayingSound> sound;  // what the output has been given
 
   PlayerState() = default;
@@ -122,16 +123,28 @@ void AudioPlayer::play() {
   // Only an output that makes sound gets any: headless, nothing is decoded.
   AudioOutput& output = platform.audio();
   if (!output.wantsPcm()) return;
+  // Nothing is decoded here: the sound prepared ahead plays from memory, and anything else streams,
+  // decoded on a thread of its own while the device plays.
+  const bool whole = s.info.seconds <= AudioModule::kWholeSeconds;
+  if (!s.pcm && whole) s.pcm = s.module->decoded(s.file, kOutputRate, kOutputChannels);
+  PlayingSound sound{s.pcm, plays, nullptr};
   if (!s.pcm) {
-    std::string error;
-    s.pcm = s.module->decode(s.file, kOutputRate, kOutputChannels, error);
-    if (!s.pcm) {
-      std::cerr << "no sound: " << error << '\n';
-      return;  // the player keeps its time all the same
-    }
+    sound.stream = s.module->takePreparedStream(s.file, kOutputRate, kOutputChannels);
+    if (sound.stream) sound.stream->setPlays(plays);
+    else sound.stream = std::make_shared<PcmStream>(*s.module, s.file, kOutputRate, kOutputChannels, plays);
+    // A short file is decoded whole meanwhile, for the next play of it.
+    if (whole) AudioModule::prepare(s.file, kOutputRate, kOutputChannels);
   }
-  s.sound = std::make_shared<const PlayingSound>(PlayingSound{s.pcm, plays});
+  s.sound = std::make_shared<const PlayingSound>(std::move(sound));
   output.play(s.sound);
+}
+
+void AudioPlayer::prepareToPlay(const URL& url) {
+  Platform& platform = Platform::current();
+  AudioOutput& output = platform.audio();
+  if (!url.isFile || !output.wantsPcm()) return;
+  output.prepare();
+  AudioModule::prepare(url.path(), kOutputRate, kOutputChannels);
 }
 
 void AudioPlayer::stop() {

@@ -16,6 +16,11 @@ class AudioPlayer {
  public:
   AudioPlayer() = default;
   static AudioPlayer initWithContentsOfURL(const URL& url);
+  // The file at `url` will play soon: the decoder is loaded and the file probed and decoded (a long one:
+  // its stream started) on a thread of their own, and the output gets ready, so that a player made for
+  // it later starts at once. Kept until another file is prepared. Nothing happens where the output wants
+  // no sound (headless).
+  static void prepareToPlay(const URL& url);
 
   void setNumberOfLoops(long loops);
   [[nodiscard]] long numberOfLoops() const;

@@ -1,5 +1,6 @@
 // The ringtone catalogue: eight names, each with the file it plays. The choice lives in the ringtone label.
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "app/ViewController.h"
@@ -25,21 +26,32 @@ constexpr std::array<Ringtone, 8> kCatalogue{{
     {"Xylophone", "%@/Xylophone.m4r"},
 }};
 
+// The file of the ringtone the label names; none for a name not in the catalogue.
+std::optional<kit::URL> chosenRingtone(const std::string& chosen) {
+  for (const auto& tone : kCatalogue)
+    if (tone.name == chosen)
+      return kit::URL::fileURLWithPath(
+          kit::stringWithFormat(tone.pathFormat, {kit::Bundle::mainBundle().resourcePath()}));
+  return std::nullopt;
+}
+
 }  // namespace
 
 void ViewController::setUpRingtoneLabel() { ui.picker.setText("Marimba"); }
 
 void ViewController::sound() {
-  const std::string chosen = ui.picker.text();
-  for (const auto& tone : kCatalogue) {
-    if (tone.name != chosen) continue;
-    std::string path = kit::stringWithFormat(tone.pathFormat, {kit::Bundle::mainBundle().resourcePath()});
-    // The new player replaces the old one, whose sound ends with it; a file that can't be opened leaves none.
-    audioPlayer = kit::AudioPlayer::initWithContentsOfURL(kit::URL::fileURLWithPath(path));
-    audioPlayer.setNumberOfLoops(-1);
-    audioPlayer.play();
-    return;
-  }
+  const auto url = chosenRingtone(ui.picker.text());
+  if (!url) return;
+  // The new player replaces the old one, whose sound ends with it; a file that can't be opened leaves none.
+  audioPlayer = kit::AudioPlayer::initWithContentsOfURL(*url);
+  audioPlayer.setNumberOfLoops(-1);
+  audioPlayer.play();
+}
+
+// The call's ringtone is chosen for good once the waiting panel covers the setup: what it takes to play
+// it (the decoder, the decoded file, the audio system) is done during the delay, off the main thread.
+void ViewController::prepareSound() {
+  if (const auto url = chosenRingtone(ui.picker.text())) kit::AudioPlayer::prepareToPlay(*url);
 }
 
 void ViewController::Preview(Control*) {

@@ -2,18 +2,23 @@
 
 #include <algorithm>
 
+#include "platform/AudioStream.h"
+
 namespace window {
 
 Mixer::Mixer(int rate, int channels) : m_rate(std::max(1, rate)), m_channels(std::max(1, channels)) {}
 
 void Mixer::play(std::shared_ptr<const kit::PlayingSound> sound) {
-  if (sound && (!sound->pcm || sound->pcm->frames() <= 0 || sound->pcm->sampleRate <= 0 || sound->plays < 0))
-    sound = nullptr;  // nothing that could sound
+  if (sound) {
+    const kit::Pcm* pcm = sound->pcm.get();
+    const kit::PcmStream* stream = sound->stream.get();
+    const bool fits = pcm ? pcm->frames() > 0 && pcm->sampleRate == m_rate && pcm->channels == m_channels
+                          : stream && stream->rate() == m_rate && stream->channels() == m_channels;
+    if (!fits || sound->plays < 0) sound = nullptr;  // nothing that could sound here
+  }
   m_sound = std::move(sound);
   m_frame = 0;
-  m_fraction = 0;
   m_playsDone = 0;
-  m_step = m_sound ? double(m_sound->pcm->sampleRate) / double(m_rate) : 1;
 }
 
 void Mixer::stop(const kit::PlayingSound* sound) {
@@ -22,57 +27,36 @@ void Mixer::stop(const kit::PlayingSound* sound) {
 
 std::shared_ptr<const kit::PlayingSound> Mixer::take() { return std::move(m_sound); }
 
-float Mixer::sampleAt(std::int64_t frame, int channel) const {
-  const kit::Pcm& pcm = *m_sound->pcm;
-  return pcm.samples[static_cast<std::size_t>(frame * pcm.channels + channel)];
-}
-
-// Source frame `frame` as output channel `outChannel` sees it. A frame past the end is the first of the
-// next play when there is one, silence after the last.
-float Mixer::frameValue(std::int64_t frame, int outChannel) const {
-  const kit::Pcm& pcm = *m_sound->pcm;
-  const std::int64_t frames = pcm.frames();
-  if (frame >= frames) {
-    const bool another = m_sound->plays == 0 || m_playsDone + 1 < m_sound->plays;
-    if (!another) return 0;
-    frame -= frames;
-    if (frame >= frames) return 0;
-  }
-  const int in = pcm.channels;
-  if (in == m_channels) return sampleAt(frame, outChannel);
-  if (in == 1) return sampleAt(frame, 0);
-  if (m_channels == 1) {
-    float sum = 0;
-    for (int c = 0; c < in; ++c) sum += sampleAt(frame, c);
-    return sum / float(in);
-  }
-  // More or fewer channels on each side: the shared ones map straight, the rest of the device is silent.
-  return outChannel < in ? sampleAt(frame, outChannel) : 0;
+bool Mixer::fillFromStream(float* out, int frames) {
+  bool ended = false;
+  const std::int64_t got = m_sound->stream->read(out, frames, ended);
+  std::fill(out + got * m_channels, out + static_cast<std::ptrdiff_t>(frames) * m_channels, 0.0f);
+  if (!ended) return false;
+  m_sound.reset();
+  return true;
 }
 
 bool Mixer::fill(float* out, int frames) {
-  std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * m_channels, 0.0f);
-  if (!m_sound) return false;
-  const std::int64_t length = m_sound->pcm->frames();
-  const bool sameRate = m_step == 1.0;
-  for (int i = 0; i < frames; ++i) {
-    float* o = out + static_cast<std::ptrdiff_t>(i) * m_channels;
-    for (int c = 0; c < m_channels; ++c) {
-      const float a = frameValue(m_frame, c);
-      o[c] = sameRate ? a : a + float(m_fraction) * (frameValue(m_frame + 1, c) - a);
-    }
-    m_fraction += m_step;
-    while (m_fraction >= 1.0) {
-      m_fraction -= 1.0;
-      ++m_frame;
-    }
-    while (m_frame >= length) {  // more than once only for a sound shorter than one output step
-      m_frame -= length;
-      ++m_playsDone;
-      if (m_sound->plays != 0 && m_playsDone >= m_sound->plays) {
-        m_sound.reset();
-        return true;
-      }
+  float* const end = out + static_cast<std::ptrdiff_t>(frames) * m_channels;
+  if (!m_sound) {
+    std::fill(out, end, 0.0f);
+    return false;
+  }
+  if (!m_sound->pcm) return fillFromStream(out, frames);
+  const kit::Pcm& pcm = *m_sound->pcm;
+  const std::int64_t length = pcm.frames();
+  // Whole runs of the sound, copied as they are; a play's end joins the next play's start.
+  while (out < end) {
+    const std::int64_t n = std::min<std::int64_t>((end - out) / m_channels, length - m_frame);
+    out = std::copy_n(pcm.samples.data() + m_frame * m_channels, n * m_channels, out);
+    m_frame += n;
+    if (m_frame < length) continue;
+    m_frame = 0;
+    ++m_playsDone;
+    if (m_sound->plays != 0 && m_playsDone >= m_sound->plays) {
+      std::fill(out, end, 0.0f);
+      m_sound.reset();
+      return true;
     }
   }
   return false;

@@ -1,8 +1,10 @@
 #pragma once
 // The sound of the current player, as the audio device asks for it: the PCM played `plays` times in a
-// row (0: without end), resampled linearly when its rate differs from the device's, its channels mapped
-// onto the device's. Only one sound sounds at a time. Not thread-safe by itself: the owner hands sounds
-// over under the audio device's lock, and the device's callback calls `fill` under the same lock.
+// row (0: without end), or a stream that plays itself. The device is opened in the format every sound is
+// decoded to (libswresample converts each file to it, and SDL converts it to the hardware's), so the
+// mixer only copies; a sound in any other format is not played. Only one sound sounds at a time. Not
+// thread-safe by itself: the owner hands sounds over under the audio device's lock, and the device's
+// callback calls `fill` under the same lock.
 #include <cstdint>
 #include <memory>
 
@@ -22,7 +24,8 @@ class Mixer {
   std::shared_ptr<const kit::PlayingSound> take();
 
   // Writes `frames` frames of interleaved float samples at the device's format (silence once the sound is
-  // over). Returns true when the sound came to its end during this call.
+  // over, or where a stream has nothing decoded yet). Returns true when the sound came to its end during
+  // this call.
   bool fill(float* out, int frames);
 
   [[nodiscard]] bool sounding() const { return static_cast<bool>(m_sound); }
@@ -33,15 +36,12 @@ class Mixer {
   [[nodiscard]] long playsDone() const { return m_playsDone; }
 
  private:
-  [[nodiscard]] float sampleAt(std::int64_t frame, int channel) const;
-  [[nodiscard]] float frameValue(std::int64_t frame, int outChannel) const;
+  bool fillFromStream(float* out, int frames);
 
   int m_rate;
   int m_channels;
   std::shared_ptr<const kit::PlayingSound> m_sound;
-  std::int64_t m_frame = 0;  // source frame at or before the play head
-  double m_fraction = 0;     // how far the play head is past m_frame, 0..1
-  double m_step = 1;         // source frames per output frame
+  std::int64_t m_frame = 0;  // the next frame of the PCM to play
   long m_playsDone = 0;
 };
 

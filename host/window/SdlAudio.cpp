@@ -10,7 +10,7 @@ constexpr int kChannels = 2;
 constexpr Uint16 kBufferFrames = 1024;  // ~23 ms a callback
 }  // namespace
 
-SdlAudio::SdlAudio(const kit::Clock& clock) : m_clock(clock) {
+SdlAudio::SdlAudio(const kit::Clock&) {
   const Uint32 type = SDL_RegisterEvents(1);
   if (type != static_cast<Uint32>(-1)) m_endedEvent = type;
 }
@@ -20,16 +20,31 @@ SdlAudio::~SdlAudio() {
   if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void SdlAudio::noDevice() {
+  if (!m_told) std::cerr << "pellimore: no sound: " << SDL_GetError() << '\n';
+  m_told = true;
+  if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  m_subsystem = false;
+}
+
+bool SdlAudio::startSubsystem() {
+  if (m_subsystem) return true;
+  // The sound server routes and scales the stream as a ringtone, not as music. Set as defaults: the
+  // user's environment (SDL_AUDIO_DEVICE_STREAM_ROLE and the like) still has the last word.
+  SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "phone", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pellimore", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Ringtone", SDL_HINT_DEFAULT);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    noDevice();
+    return false;
+  }
+  m_subsystem = true;
+  return true;
+}
+
 bool SdlAudio::open() {
   if (m_device) return true;
-  if (!m_subsystem) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      if (!m_told) std::cerr << "pellimore: no sound: " << SDL_GetError() << '\n';
-      m_told = true;
-      return false;
-    }
-    m_subsystem = true;
-  }
+  if (!startSubsystem()) return false;
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_F32SYS;
@@ -38,11 +53,10 @@ bool SdlAudio::open() {
   want.callback = &SdlAudio::callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  // The device is opened in our format; SDL converts if the hardware wants another.
+  // No changes allowed: the device takes our format, and SDL converts if the hardware wants another.
   m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!m_device) {
-    if (!m_told) std::cerr << "pellimore: no sound: " << SDL_GetError() << '\n';
-    m_told = true;
+    noDevice();
     return false;
   }
   m_mixer = std::make_unique<Mixer>(have.freq, have.channels);
@@ -54,7 +68,11 @@ void SdlAudio::close() {
   SDL_CloseAudioDevice(m_device);  // waits for the callback to return
   m_device = 0;
   m_mixer.reset();
-  m_closeAt.reset();
+}
+
+void SdlAudio::prepare() {
+  if (m_device || !open()) return;
+  close();  // a device is there; it opens again when the sound plays
 }
 
 void SDLCALL SdlAudio::callback(void* self, Uint8* stream, int bytes) {
@@ -64,33 +82,30 @@ void SDLCALL SdlAudio::callback(void* self, Uint8* stream, int bytes) {
   if (mixer.fill(reinterpret_cast<float*>(stream), frames) && audio->m_endedEvent) {
     SDL_Event e{};
     e.type = audio->m_endedEvent;
-    SDL_PushEvent(&e);  // thread-safe; wakes the main loop to pause the device
+    SDL_PushEvent(&e);  // thread-safe; wakes the main loop to close the device
   }
 }
 
 void SdlAudio::play(std::shared_ptr<const kit::PlayingSound> sound) {
+  std::shared_ptr<const kit::PlayingSound> old;  // released last, outside the device's lock
   if (!sound) {
     if (m_device) {
       SDL_LockAudioDevice(m_device);
-      auto old = m_mixer->take();
+      old = m_mixer->take();
       SDL_UnlockAudioDevice(m_device);
-      quiet();
+      close();
     }
-    return;  // `old` is released here, outside the lock
+    return;
   }
+  // A device opens paused: the sound is in the mixer before the first callback asks for it.
   if (!open()) return;
-  std::shared_ptr<const kit::PlayingSound> old;
   SDL_LockAudioDevice(m_device);
   old = m_mixer->take();
   m_mixer->play(std::move(sound));
   const bool sounding = m_mixer->sounding();
   SDL_UnlockAudioDevice(m_device);
-  if (sounding) {
-    m_closeAt.reset();
-    SDL_PauseAudioDevice(m_device, 0);
-  } else {
-    quiet();
-  }
+  if (sounding) SDL_PauseAudioDevice(m_device, 0);
+  else close();
 }
 
 void SdlAudio::stop(const kit::PlayingSound* sound) {
@@ -100,13 +115,7 @@ void SdlAudio::stop(const kit::PlayingSound* sound) {
   if (m_mixer->current() == sound) old = m_mixer->take();
   const bool sounding = m_mixer->sounding();
   SDL_UnlockAudioDevice(m_device);
-  if (!sounding) quiet();
-}
-
-void SdlAudio::quiet() {
-  if (!m_device) return;
-  SDL_PauseAudioDevice(m_device, 1);
-  if (!m_closeAt) m_closeAt = m_clock.now() + kCloseAfter;
+  if (!sounding) close();
 }
 
 void SdlAudio::tend() {
@@ -114,9 +123,7 @@ void SdlAudio::tend() {
   SDL_LockAudioDevice(m_device);
   const bool sounding = m_mixer->sounding();
   SDL_UnlockAudioDevice(m_device);
-  if (sounding) return;
-  quiet();
-  if (m_closeAt && m_clock.now() >= *m_closeAt) close();
+  if (!sounding) close();
 }
 
 }  // namespace window

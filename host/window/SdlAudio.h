@@ -1,7 +1,10 @@
 #pragma once
-// The speakers: the current player's sound on the SDL audio device. The device is opened when a sound
-// first plays, paused while nothing sounds and closed after a while of silence, so that an idle app keeps
-// no audio thread busy. Without any device the app goes on silently, with one line on the console.
+// The speakers: the current player's sound on the SDL audio device, as a phone's ringtone (the sound
+// server is told the stream's role is "phone", from the application "Pellimore"). SDL's audio comes up
+// when a sound is prepared or first plays; the device is opened when a sound plays, with the sound already
+// in the mixer, and closed as soon as nothing sounds, so that an idle app keeps no audio thread waking.
+// When no device opens, SDL's audio is shut down again (its hot-plug watch would keep waking) and the app
+// goes on silently, with one line on the console.
 #include <SDL.h>
 
 #include <memory>
@@ -15,8 +18,7 @@ namespace window {
 
 class SdlAudio final : public kit::AudioOutput {
  public:
-  static constexpr kit::Nanos kCloseAfter = std::chrono::seconds(10);
-
+  // The clock is the host's; nothing of the device waits on it any more.
   explicit SdlAudio(const kit::Clock& clock);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
@@ -25,29 +27,30 @@ class SdlAudio final : public kit::AudioOutput {
   void play(std::shared_ptr<const kit::PlayingSound> sound) override;
   void stop(const kit::PlayingSound* sound) override;
   [[nodiscard]] bool wantsPcm() const override { return true; }
+  // Brings SDL's audio up and checks that a device opens, so that the first sound starts at once.
+  void prepare() override;
 
   // The event the audio thread posts when a sound has run out (0 before SDL's events are up).
   [[nodiscard]] Uint32 endedEvent() const { return m_endedEvent; }
-  // Main thread, after that event and on the way round the loop: pauses a device with nothing to play and
-  // closes one that has been silent for kCloseAfter.
+  // Main thread, after that event and on the way round the loop: closes a device with nothing to play.
   void tend();
-  // When tend() next has something to do.
-  [[nodiscard]] std::optional<kit::Nanos> nextDeadline() const { return m_closeAt; }
+  // When tend() next has something to do on the clock: never, as the device closes when the sound ends.
+  [[nodiscard]] std::optional<kit::Nanos> nextDeadline() const { return std::nullopt; }
   [[nodiscard]] bool isOpen() const { return m_device != 0; }
+  [[nodiscard]] bool isUp() const { return m_subsystem; }  // SDL's audio
 
  private:
   static void SDLCALL callback(void* self, Uint8* stream, int bytes);
+  bool startSubsystem();
   bool open();
   void close();
-  void quiet();  // nothing sounds any more: pause, and close later
+  void noDevice();  // says so once, and shuts SDL's audio down
 
-  const kit::Clock& m_clock;
   SDL_AudioDeviceID m_device = 0;
   std::unique_ptr<Mixer> m_mixer;  // touched by the audio thread only under the device's lock
   Uint32 m_endedEvent = 0;
   bool m_told = false;        // the console has heard that there is no sound
   bool m_subsystem = false;   // SDL's audio is up
-  std::optional<kit::Nanos> m_closeAt;
 };
 
 }  // namespace window

@@ -11,23 +11,19 @@ extern "C" {
 namespace decoder {
 namespace {
 
-// Sound containers only: a file that merely claims to be a ringtone must not turn into a playlist that
-// reaches for other files or the network.
-constexpr const char* kAllowedFormats = "mov,mp3,aac,wav,w64,flac,ogg,caf,aiff,matroska";
+// Sound containers only, those people keep their music and ringtones in (MPEG-4, MP3, AAC, WAV, FLAC,
+// Ogg, CAF, AIFF, Matroska/WebM, Windows Media, Dolby and DTS, AMR, WavPack, Monkey's Audio, Musepack,
+// TTA, AU): a file that merely claims to be a ringtone must not turn into a playlist (HLS, concat, SDP)
+// that reaches for other files or the network.
+constexpr const char* kAllowedFormats =
+    "mov,mp3,aac,loas,wav,w64,flac,ogg,caf,aiff,matroska,asf,xwma,ac3,eac3,dts,dtshd,truehd,mlp,amr,amrnb,amrwb,"
+    "wv,ape,mpc,mpc8,tta,au";
 constexpr int kMaxBadPackets = 16;
 
 std::string baseName(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-struct ChannelLayout {
-  AVChannelLayout layout{};
-  ChannelLayout() = default;
-  ChannelLayout(const ChannelLayout&) = delete;
-  ChannelLayout& operator=(const ChannelLayout&) = delete;
-  ~ChannelLayout() { av_channel_layout_uninit(&layout); }
-};
 
 }  // namespace
 
@@ -121,61 +117,113 @@ void AudioFile::check() {
 }
 
 DecodedAudio AudioFile::decode(int rate, int channels) {
+  // The whole file is read through a reader of its own: this file's decoder stays where it is.
+  SoundReader reader(m_path, rate, channels);
   DecodedAudio out;
-  out.sampleRate = rate > 0 ? rate : sampleRate();
-  out.channels = channels > 0 ? channels : this->channels();
-  const std::int64_t target = framesAt(out.sampleRate);
-
-  ChannelLayout outLayout, inLayout;
-  av_channel_layout_default(&outLayout.layout, out.channels);
-  if (m_codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-    av_channel_layout_default(&inLayout.layout, m_codec->ch_layout.nb_channels);
-  else
-    av_channel_layout_copy(&inLayout.layout, &m_codec->ch_layout);
-
-  FramePtr frame(av_frame_alloc());
-  if (!frame) throw DecodeError(m_path + ": out of memory");
-  SwrPtr swr;
+  out.sampleRate = reader.sampleRate();
+  out.channels = reader.channels();
+  const std::int64_t target = reader.length();
   // The length is the header's claim, which a damaged file can make enormous: room for a minute at most
   // is made up front, and a longer sound grows the buffer as it decodes.
-  if (target > 0) out.samples.reserve(static_cast<std::size_t>(std::min<std::int64_t>(target, std::int64_t(out.sampleRate) * 60)) * out.channels);
-
-  std::int64_t written = 0;
-  auto convert = [&](const std::uint8_t** input, int inFrames) {
-    const int room = swr_get_out_samples(swr.get(), inFrames);
-    if (room <= 0) return 0;
-    out.samples.resize(static_cast<std::size_t>(written + room) * out.channels);
-    auto* dst = reinterpret_cast<std::uint8_t*>(out.samples.data() + written * out.channels);
-    const int got = swr_convert(swr.get(), &dst, room, input, inFrames);
-    if (got < 0) throw DecodeError(m_path + ": cannot convert the samples: " + avErrorText(got));
-    written += got;
-    return got;
-  };
-
-  while ((target < 0 || written < target) && receiveFrame(frame.get())) {
-    if (!swr) {
-      // Set up from the first frame, whose format is the one the decoder really gives.
-      SwrContext* raw = nullptr;
-      int r = swr_alloc_set_opts2(&raw, &outLayout.layout, AV_SAMPLE_FMT_FLT, out.sampleRate, &inLayout.layout,
-                                  static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-      swr.reset(raw);
-      // A stereo file mixed down to mono must not come out louder than full scale.
-      if (r >= 0) r = av_opt_set_double(swr.get(), "rematrix_maxval", 1.0, 0);
-      if (r < 0 || (r = swr_init(swr.get())) < 0)
-        throw DecodeError(m_path + ": cannot set up the resampler: " + avErrorText(r));
-    }
-    convert(const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-    av_frame_unref(frame.get());
+  if (target > 0)
+    out.samples.reserve(static_cast<std::size_t>(std::min<std::int64_t>(target, std::int64_t(out.sampleRate) * 60)) *
+                        out.channels);
+  constexpr std::int64_t kChunk = 16384;
+  for (;;) {
+    const std::size_t at = out.samples.size();
+    out.samples.resize(at + static_cast<std::size_t>(kChunk) * out.channels);
+    const std::int64_t got = reader.read(out.samples.data() + at, kChunk);
+    out.samples.resize(at + static_cast<std::size_t>(got) * out.channels);
+    if (got < kChunk) break;
   }
-  if (!swr) throw DecodeError(m_path + ": the audio stream holds no sound");
-  while ((target < 0 || written < target) && convert(nullptr, 0) > 0) {
-  }
-
-  // The decoder keeps the encoder's end padding; the stream's own length leaves it out.
-  if (target >= 0 && written > target) written = target;
-  out.frames = written;
-  out.samples.resize(static_cast<std::size_t>(written) * out.channels);
+  out.frames = static_cast<std::int64_t>(out.samples.size()) / out.channels;
+  if (out.frames == 0) throw DecodeError(m_path + ": the audio stream holds no sound");
+  out.samples.shrink_to_fit();
   return out;
+}
+
+SoundReader::SoundReader(const std::string& path, int rate, int channels)
+    : m_file(path),
+      m_rate(rate > 0 ? rate : m_file.sampleRate()),
+      m_channels(channels > 0 ? channels : m_file.channels()),
+      m_target(m_file.framesAt(m_rate)),
+      m_frame(av_frame_alloc()) {
+  if (!m_frame) throw DecodeError(path + ": out of memory");
+  av_channel_layout_default(&m_outLayout, m_channels);
+  if (m_file.channelLayout().order == AV_CHANNEL_ORDER_UNSPEC)
+    av_channel_layout_default(&m_inLayout, m_file.channels());
+  else if (const int r = av_channel_layout_copy(&m_inLayout, &m_file.channelLayout()); r < 0)
+    throw DecodeError(path + ": bad channel layout: " + avErrorText(r));
+}
+
+SoundReader::~SoundReader() {
+  av_channel_layout_uninit(&m_outLayout);
+  av_channel_layout_uninit(&m_inLayout);
+}
+
+bool SoundReader::refill() {
+  m_pending.clear();
+  m_pendingAt = 0;
+  const std::uint8_t** input = nullptr;
+  int inFrames = 0;
+  if (!m_decoderDone) {
+    if (m_file.receiveFrame(m_frame.get())) {
+      if (!m_swr) {
+        // Set up from the first frame, whose format is the one the decoder really gives.
+        SwrContext* raw = nullptr;
+        int r = swr_alloc_set_opts2(&raw, &m_outLayout, AV_SAMPLE_FMT_FLT, m_rate, &m_inLayout,
+                                    static_cast<AVSampleFormat>(m_frame->format), m_frame->sample_rate, 0, nullptr);
+        m_swr.reset(raw);
+        // A stereo file mixed down to mono must not come out louder than full scale.
+        if (r >= 0) r = av_opt_set_double(m_swr.get(), "rematrix_maxval", 1.0, 0);
+        if (r < 0 || (r = swr_init(m_swr.get())) < 0)
+          throw DecodeError(m_file.path() + ": cannot set up the resampler: " + avErrorText(r));
+      }
+      input = const_cast<const std::uint8_t**>(m_frame->extended_data);
+      inFrames = m_frame->nb_samples;
+    } else {
+      m_decoderDone = true;
+    }
+  }
+  if (!m_swr) return false;  // no frame ever came
+  const int room = swr_get_out_samples(m_swr.get(), inFrames);
+  if (room <= 0) {
+    av_frame_unref(m_frame.get());
+    return !m_decoderDone;  // nothing out of this frame yet; the resampler keeps it
+  }
+  m_pending.resize(static_cast<std::size_t>(room) * m_channels);
+  auto* dst = reinterpret_cast<std::uint8_t*>(m_pending.data());
+  const int got = swr_convert(m_swr.get(), &dst, room, input, inFrames);
+  av_frame_unref(m_frame.get());
+  if (got < 0) throw DecodeError(m_file.path() + ": cannot convert the samples: " + avErrorText(got));
+  m_pending.resize(static_cast<std::size_t>(got) * m_channels);
+  return got > 0 || !m_decoderDone;  // once drained, the resampler gives nothing more
+}
+
+std::int64_t SoundReader::read(float* out, std::int64_t frames) {
+  std::int64_t written = 0;
+  while (written < frames && !m_done) {
+    // The decoder keeps the encoder's end padding; the stream's own length leaves it out.
+    if (m_target >= 0 && m_delivered >= m_target) {
+      m_done = true;
+      break;
+    }
+    if (m_pendingAt >= m_pending.size()) {
+      if (!refill()) {
+        m_done = true;
+        break;
+      }
+      continue;
+    }
+    std::int64_t n = std::min<std::int64_t>(frames - written,
+                                            static_cast<std::int64_t>(m_pending.size() - m_pendingAt) / m_channels);
+    if (m_target >= 0) n = std::min(n, m_target - m_delivered);
+    std::copy_n(m_pending.data() + m_pendingAt, n * m_channels, out + written * m_channels);
+    m_pendingAt += static_cast<std::size_t>(n) * m_channels;
+    written += n;
+    m_delivered += n;
+  }
+  return written;
 }
 
 }  // namespace decoder

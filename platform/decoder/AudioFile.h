@@ -30,8 +30,12 @@ class AudioFile {
   // Decodes the whole file to interleaved float at `rate` and `channels`, trimmed to the stream's length.
   DecodedAudio decode(int rate, int channels);
 
+  // The next decoded frame; false at the end of the stream.
+  bool receiveFrame(AVFrame* frame);
+  [[nodiscard]] const AVChannelLayout& channelLayout() const { return m_codec->ch_layout; }
+  [[nodiscard]] const std::string& path() const { return m_path; }
+
  private:
-  bool receiveFrame(AVFrame* frame);  // the next decoded frame; false at the end of the stream
   void checkComplete() const;
 
   std::string m_path;
@@ -42,6 +46,42 @@ class AudioFile {
   AVStream* m_stream = nullptr;
   bool m_flushed = false;
   int m_badPackets = 0;
+};
+
+// The file's sound read piece by piece, resampled to `rate` and `channels` (0 keeps the file's own) by
+// libswresample and trimmed to the stream's length, so that only what is asked for is ever decoded.
+class SoundReader {
+ public:
+  SoundReader(const std::string& path, int rate, int channels);
+  SoundReader(const SoundReader&) = delete;
+  SoundReader& operator=(const SoundReader&) = delete;
+  ~SoundReader();
+
+  [[nodiscard]] int sampleRate() const { return m_rate; }
+  [[nodiscard]] int channels() const { return m_channels; }
+  [[nodiscard]] std::int64_t length() const { return m_target; }  // -1 when the file does not say
+  [[nodiscard]] AudioFile& file() { return m_file; }
+
+  // Writes up to `frames` interleaved frames into `out`; fewer only at the end of the sound. Throws
+  // DecodeError naming the file.
+  std::int64_t read(float* out, std::int64_t frames);
+
+ private:
+  bool refill();  // converts the next decoded frame into m_pending; false at the end
+
+  AudioFile m_file;
+  int m_rate;
+  int m_channels;
+  std::int64_t m_target;
+  std::int64_t m_delivered = 0;
+  SwrPtr m_swr;
+  FramePtr m_frame;
+  AVChannelLayout m_outLayout{};
+  AVChannelLayout m_inLayout{};
+  std::vector<float> m_pending;  // converted frames not yet read
+  std::size_t m_pendingAt = 0;   // in samples
+  bool m_decoderDone = false;
+  bool m_done = false;
 };
 
 }  // namespace decoder

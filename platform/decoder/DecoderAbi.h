@@ -10,7 +10,7 @@
 extern "C" {
 #endif
 
-#define PELLIMORE_DECODER_ABI_VERSION 1
+#define PELLIMORE_DECODER_ABI_VERSION 2
 #define PELLIMORE_DECODER_ENTRY "pellimore_decoder_entry"
 
 // What a probe finds out about a file: its first audio stream's length and format.
@@ -25,6 +25,9 @@ typedef struct PellimoreAudioInfo {
 // copies what it keeps and returns 0, or non-zero when it cannot take it (the decode then fails).
 typedef int (*PellimorePcmSink)(void* context, const float* samples, int64_t frames, int sample_rate, int channels);
 
+// A file being read piece by piece (see stream_open); owned by the caller until stream_close.
+typedef struct PellimoreSoundStream PellimoreSoundStream;
+
 typedef struct PellimoreDecoderApi {
   int abi_version;  // PELLIMORE_DECODER_ABI_VERSION
   // Opens the file, checks that its first audio stream can be decoded, and fills `info`.
@@ -34,6 +37,14 @@ typedef struct PellimoreDecoderApi {
   // The sound goes to `sink`, called once.
   int (*decode)(const char* path, int sample_rate, int channels, PellimorePcmSink sink, void* context, char* error,
                 size_t error_size);
+  // Opens the file for reading piece by piece at `sample_rate` and `channels` (0 keeps the file's own),
+  // trimmed as decode trims it: a long file is never held whole. Sets *stream on success.
+  int (*stream_open)(const char* path, int sample_rate, int channels, PellimoreSoundStream** stream, char* error,
+                     size_t error_size);
+  // Writes up to `frames` interleaved frames into `out` and returns how many; fewer only at the end of
+  // the sound; -1 when the file cannot be read on (the text in `error`).
+  int64_t (*stream_read)(PellimoreSoundStream* stream, float* out, int64_t frames, char* error, size_t error_size);
+  void (*stream_close)(PellimoreSoundStream* stream);
 } PellimoreDecoderApi;
 
 typedef const PellimoreDecoderApi* (*PellimoreDecoderEntry)(void);

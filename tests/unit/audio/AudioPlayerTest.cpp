@@ -1,7 +1,12 @@
 // The audio player on a virtual clock: how long it plays, how it stops, and how it falls silent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/AudioPlayer.h"
+#include "platform/AudioStream.h"
+#include "tests/support/SoundFiles.h"
 #include "tests/unit/audio/AudioTestSupport.h"
 
 namespace {
@@ -58,13 +63,33 @@ TEST_F(AudioPlayerTest, PlaysTheFileOnceMoreForEachLoopThenEndsByItself) {
   }
 }
 
-TEST_F(AudioPlayerTest, HandsTheOutputTheWholeSoundTrimmedToItsLength) {
-  kit::AudioPlayer sonar = player("Sonar.m4r");
+// Every frame a stream has for the device, until it says the sound is over.
+std::vector<float> readAll(kit::PcmStream& stream) {
+  std::vector<float> all, chunk(4096 * 2);
+  for (bool ended = false; !ended;) {
+    const std::int64_t got = stream.read(chunk.data(), 4096, ended);
+    EXPECT_LE(stream.buffered(), kit::PcmStream::kAheadFrames);
+    all.insert(all.end(), chunk.begin(), chunk.begin() + got * 2);
+    if (got == 0 && !ended) std::this_thread::sleep_for(1ms);  // the decoder is a little behind
+  }
+  return all;
+}
+
+TEST_F(AudioPlayerTest, APreparedSoundPlaysWholeFromMemory) {
+  ScratchFolder scratch;  // a file of its own: nothing of it is decoded yet
+  const fs::path file = scratch / "Sonar.m4r";
+  fs::copy_file(resource("Sonar.m4r"), file);
+  kit::AudioPlayer::prepareToPlay(kit::URL::fileURLWithPath(file.string()));
+  kit::AudioModule::waitForPreparation();
+  ASSERT_TRUE(kit::AudioModule::shared()->decoded(file, 44100, 2)) << "decoded ahead";
+
+  kit::AudioPlayer sonar = kit::AudioPlayer::initWithContentsOfURL(kit::URL::fileURLWithPath(file.string()));
   sonar.setNumberOfLoops(15);
   sonar.play();
   ASSERT_EQ(output.played.size(), 1u);
   const kit::PlayingSound& sound = *output.played[0];
   ASSERT_TRUE(sound.pcm);
+  EXPECT_FALSE(sound.stream);
   EXPECT_EQ(sound.plays, 16);
   EXPECT_EQ(sound.pcm->frames(), 4 * 44100);
   EXPECT_EQ(sound.pcm->sampleRate, 44100);
@@ -72,11 +97,79 @@ TEST_F(AudioPlayerTest, HandsTheOutputTheWholeSoundTrimmedToItsLength) {
   sonar.stop();
   sonar.play();
   ASSERT_EQ(output.played.size(), 2u);
-  EXPECT_EQ(output.played[1]->pcm, sound.pcm) << "decoded once a player";
+  EXPECT_EQ(output.played[1]->pcm, sound.pcm) << "decoded once";
+}
+
+// A sound that was not prepared starts at once all the same: it streams, decoded on a thread of its own,
+// exactly as the whole decoding gives it, play after play; and it is decoded whole meanwhile for the next play.
+TEST_F(AudioPlayerTest, ASoundNotPreparedStreamsAndIsDecodedWholeMeanwhile) {
+  ScratchFolder scratch;
+  const fs::path file = scratch / "Alarm.m4r";
+  fs::copy_file(resource("Alarm.m4r"), file);
+  kit::AudioPlayer alarm = kit::AudioPlayer::initWithContentsOfURL(kit::URL::fileURLWithPath(file.string()));
+  alarm.setNumberOfLoops(1);
+  alarm.play();
+  ASSERT_EQ(output.played.size(), 1u);
+  const kit::PlayingSound& sound = *output.played[0];
+  EXPECT_FALSE(sound.pcm) << "nothing decoded on the main thread";
+  ASSERT_TRUE(sound.stream);
+  const std::vector<float> streamed = readAll(*sound.stream);
+
+  kit::AudioModule::waitForPreparation();
+  std::string error;
+  const auto whole = kit::AudioModule::shared()->decoded(file, 44100, 2);
+  ASSERT_TRUE(whole) << "decoded whole meanwhile";
+  ASSERT_EQ(streamed.size(), 2 * whole->samples.size()) << "two plays";
+  EXPECT_TRUE(std::equal(whole->samples.begin(), whole->samples.end(), streamed.begin()));
+  EXPECT_TRUE(std::equal(whole->samples.begin(), whole->samples.end(), streamed.begin() + std::ptrdiff_t(whole->samples.size())));
+  alarm.play();
+  ASSERT_EQ(output.played.size(), 2u);
+  EXPECT_EQ(output.played[1]->pcm, whole) << "the next play plays from memory";
+}
+
+// A three-hour ringtone is never held whole: the player opens it at once, its stream holds a second at
+// most, and the device gets its frames as they are decoded.
+TEST_F(AudioPlayerTest, ALongFileStreamsWithBoundedMemory) {
+  ScratchFolder scratch;
+  const fs::path file = scratch / "Three hours.m4r";
+  testsupport::writeThreeHourRingtone(file);
+  const kit::URL url = kit::URL::fileURLWithPath(file.string());
+  kit::AudioPlayer::prepareToPlay(url);
+  kit::AudioModule::waitForPreparation();
+  kit::AudioPlayer ring = kit::AudioPlayer::initWithContentsOfURL(url);
+  ASSERT_TRUE(ring);
+  EXPECT_DOUBLE_EQ(ring.duration(), 3 * 3600.0);
+  ring.setNumberOfLoops(-1);
+  ring.play();
+  ASSERT_EQ(output.played.size(), 1u);
+  const kit::PlayingSound& sound = *output.played[0];
+  EXPECT_FALSE(sound.pcm);
+  EXPECT_FALSE(kit::AudioModule::shared()->decoded(file, 44100, 2)) << "never decoded whole";
+  ASSERT_TRUE(sound.stream);
+  EXPECT_GT(sound.stream->buffered(), 0) << "its first frames were decoded ahead";
+  std::vector<float> chunk(4096 * 2, 1.0f);
+  std::int64_t frames = 0;
+  while (frames < 3 * 44100) {
+    bool ended = false;
+    const std::int64_t got = sound.stream->read(chunk.data(), 4096, ended);
+    ASSERT_FALSE(ended);
+    ASSERT_LE(sound.stream->buffered(), kit::PcmStream::kAheadFrames);
+    EXPECT_TRUE(std::all_of(chunk.begin(), chunk.begin() + got * 2, [](float v) { return v == 0.0f; }));
+    frames += got;
+    if (got == 0) std::this_thread::sleep_for(1ms);
+  }
+  ring.stop();
+  EXPECT_TRUE(observer.events.size() == 2u) << "sound, stop";
 }
 
 TEST_F(AudioPlayerTest, AnOutputThatWantsNoSoundGetsNoneAndTimeStillRuns) {
   output.pcm = false;
+  ScratchFolder scratch;
+  const fs::path file = scratch / "Sonar.m4r";
+  fs::copy_file(resource("Sonar.m4r"), file);
+  kit::AudioPlayer::prepareToPlay(kit::URL::fileURLWithPath(file.string()));
+  kit::AudioModule::waitForPreparation();
+  EXPECT_FALSE(kit::AudioModule::shared()->decoded(file, 44100, 2)) << "headless, nothing is prepared";
   kit::AudioPlayer sonar = player("Sonar.m4r");
   sonar.play();
   EXPECT_TRUE(output.played.empty());

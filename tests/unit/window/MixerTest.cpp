@@ -1,4 +1,4 @@
-// The mixer that feeds the audio device: loops, the end of the last play, resampling and channel mapping.
+// The mixer that feeds the audio device: loops, the end of the last play, and only sounds in its format.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,7 +12,7 @@ std::shared_ptr<const kit::PlayingSound> sound(std::vector<float> samples, int c
   pcm->sampleRate = rate;
   pcm->channels = channels;
   pcm->samples = std::move(samples);
-  return std::make_shared<const kit::PlayingSound>(kit::PlayingSound{pcm, plays});
+  return std::make_shared<const kit::PlayingSound>(kit::PlayingSound{pcm, plays, nullptr});
 }
 
 std::vector<float> pull(window::Mixer& m, int frames, bool* ended = nullptr) {
@@ -70,55 +70,35 @@ TEST(WindowMixer, StopAndNullSilenceIt) {
   EXPECT_FALSE(m.sounding());
 }
 
-TEST(WindowMixer, MapsChannels) {
-  struct Case {
-    int in, out;
-    std::vector<float> samples, expected;
-  };
-  const Case cases[] = {
-      {1, 2, {1, 2}, {1, 1, 2, 2}},          // mono on both speakers
-      {2, 1, {1, 3, 2, 4}, {2, 3}},          // stereo averaged
-      {2, 2, {1, 2, 3, 4}, {1, 2, 3, 4}},    // straight
-      {2, 4, {1, 2}, {1, 2, 0, 0}},          // the rear speakers stay silent
-  };
+// Every file is decoded to the device's format (libswresample), and SDL converts that to the hardware's:
+// a sound in another rate or channel count is not the mixer's to convert, and it plays nothing.
+TEST(WindowMixer, ASoundInAnotherFormatIsNotPlayed) {
+  const struct {
+    int channels, rate;
+  } cases[] = {{2, 4}, {1, 8}, {2, 8}};
   for (const auto& c : cases) {
-    window::Mixer m(10, c.out);
-    m.play(sound(c.samples, c.in, 10, 1));
-    EXPECT_EQ(pull(m, static_cast<int>(c.expected.size()) / c.out), c.expected) << c.in << " -> " << c.out;
+    window::Mixer m(4, 1);
+    m.play(sound(std::vector<float>(16, 1.0f), c.channels, c.rate, 1));
+    EXPECT_FALSE(m.sounding()) << c.channels << " channels at " << c.rate;
+    EXPECT_EQ(pull(m, 2), (std::vector<float>{0, 0}));
   }
 }
 
-TEST(WindowMixer, ResamplesLinearlyAndKeepsTheSoundsLength) {
-  // Twice the device's rate: every other frame, the whole sound in half as many frames.
-  window::Mixer down(2, 1);
-  down.play(sound({0, 1, 2, 3, 4, 5, 6, 7}, 1, 4, 1));
-  bool ended = false;
-  EXPECT_EQ(pull(down, 4, &ended), (std::vector<float>{0, 2, 4, 6}));
-  EXPECT_TRUE(ended);
-  // Half the device's rate: the frames between are interpolated.
-  window::Mixer up(8, 1);
-  up.play(sound({0, 2, 4, 6}, 1, 4, 1));
-  EXPECT_EQ(pull(up, 8, &ended), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 3}));  // the last blends into silence
-  EXPECT_TRUE(ended);
-  // Looping, the last frame blends into the first of the next play.
-  window::Mixer loop(8, 1);
-  loop.play(sound({0, 2, 4, 6}, 1, 4, 0));
-  EXPECT_EQ(pull(loop, 10), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 3, 0, 1}));
-}
-
-TEST(WindowMixer, TheLengthOfManyPlaysAt44100FedTo48000) {
-  window::Mixer m(48000, 2);
+TEST(WindowMixer, TheLengthOfManyPlaysAt44100) {
+  window::Mixer m(44100, 2);
   m.play(sound(std::vector<float>(44100 * 2, 0.5f), 2, 44100, 3));  // one second, three times
   int frames = 0;
   bool ended = false;
   std::vector<float> buffer(1024 * 2);
-  while (!ended && frames < 48000 * 4) {
+  while (!ended && frames < 44100 * 4) {
     ended = m.fill(buffer.data(), 1024);
     frames += 1024;
   }
   EXPECT_TRUE(ended);
-  EXPECT_GE(frames, 3 * 48000);
-  EXPECT_LT(frames, 3 * 48000 + 1024);
+  EXPECT_GE(frames, 3 * 44100);
+  EXPECT_LT(frames, 3 * 44100 + 1024);
+  EXPECT_EQ(buffer[(3 * 44100 - (frames - 1024)) * 2 - 1], 0.5f) << "the last frame of the last play";
+  EXPECT_EQ(buffer[(3 * 44100 - (frames - 1024)) * 2], 0.0f) << "silence after it";
 }
 
 }  // namespace

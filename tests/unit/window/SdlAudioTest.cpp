@@ -1,5 +1,5 @@
-// The speakers on SDL's dummy audio device (no sound card needed): opened on the first play, quiet when
-// the sound is over, closed after a while of silence; and silence with one line when there is no device.
+// The speakers on SDL's dummy audio device (no sound card needed): opened when a sound plays, closed as
+// soon as it is over; SDL's audio shut down again, and one line, when there is no device.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 std::shared_ptr<const kit::PlayingSound> tone(int frames, long plays) {
   auto pcm = std::make_shared<kit::Pcm>();
   pcm->samples.assign(static_cast<std::size_t>(frames) * 2, 0.25f);
-  return std::make_shared<const kit::PlayingSound>(kit::PlayingSound{pcm, plays});
+  return std::make_shared<const kit::PlayingSound>(kit::PlayingSound{pcm, plays, nullptr});
 }
 
 class WindowSdlAudio : public ::testing::Test {
@@ -35,25 +35,21 @@ class WindowSdlAudio : public ::testing::Test {
   }
 };
 
-TEST_F(WindowSdlAudio, OpensOnPlayFallsQuietAtTheEndAndClosesAfterSilence) {
+TEST_F(WindowSdlAudio, OpensOnPlayAndClosesWhenTheSoundIsOver) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   kit::VirtualClock clock;
   window::SdlAudio audio(clock);
   EXPECT_TRUE(audio.wantsPcm());
   EXPECT_FALSE(audio.isOpen()) << "nothing is opened before a sound plays";
+  audio.prepare();
+  EXPECT_TRUE(audio.isUp()) << "prepared: SDL's audio is up";
+  EXPECT_FALSE(audio.isOpen()) << "prepared: the device opens with the sound";
   audio.play(tone(2205, 2));  // 50 ms, twice
   ASSERT_TRUE(audio.isOpen());
   EXPECT_FALSE(audio.nextDeadline());
   ASSERT_TRUE(endReported(audio));
   audio.tend();
-  ASSERT_TRUE(audio.nextDeadline());
-  EXPECT_EQ(*audio.nextDeadline(), clock.now() + window::SdlAudio::kCloseAfter);
-  clock.set(*audio.nextDeadline() - kit::Nanos(1));
-  audio.tend();
-  EXPECT_TRUE(audio.isOpen());
-  clock.set(*audio.nextDeadline());
-  audio.tend();
-  EXPECT_FALSE(audio.isOpen());
+  EXPECT_FALSE(audio.isOpen()) << "no audio thread is left waking once the sound is over";
   EXPECT_FALSE(audio.nextDeadline());
 }
 
@@ -66,13 +62,33 @@ TEST_F(WindowSdlAudio, StopsOnlyTheSoundThatPlays) {
   audio.play(ring);
   audio.stop(other.get());
   audio.tend();
-  EXPECT_FALSE(audio.nextDeadline()) << "still ringing";
+  EXPECT_TRUE(audio.isOpen()) << "still ringing";
   audio.stop(ring.get());
-  EXPECT_TRUE(audio.nextDeadline()) << "quiet: closes after a while";
+  EXPECT_FALSE(audio.isOpen()) << "stopped: closed";
   audio.play(ring);
-  EXPECT_FALSE(audio.nextDeadline()) << "a new sound keeps the device";
+  EXPECT_TRUE(audio.isOpen());
   audio.play(nullptr);
-  EXPECT_TRUE(audio.nextDeadline());
+  EXPECT_FALSE(audio.isOpen());
+}
+
+// The sound server sees a ringtone of Pellimore's; what the user's environment says comes first.
+TEST_F(WindowSdlAudio, TheStreamGoesOutAsAPhoneRingtone) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  kit::VirtualClock clock;
+  {
+    window::SdlAudio audio(clock);
+    audio.play(tone(100, 0));
+    ASSERT_TRUE(audio.isOpen());
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE), "phone");
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME), "Pellimore");
+  }
+  ::setenv("SDL_AUDIO_DEVICE_STREAM_ROLE", "alarm", 1);
+  {
+    window::SdlAudio audio(clock);
+    audio.play(tone(100, 0));
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE), "alarm");
+  }
+  ::unsetenv("SDL_AUDIO_DEVICE_STREAM_ROLE");
 }
 
 TEST_F(WindowSdlAudio, WithoutADeviceItGoesOnSilentlyWithOneLine) {
@@ -87,6 +103,9 @@ TEST_F(WindowSdlAudio, WithoutADeviceItGoesOnSilentlyWithOneLine) {
     audio.stop(nullptr);
     audio.tend();
     EXPECT_FALSE(audio.isOpen());
+    EXPECT_FALSE(audio.isUp()) << "SDL's audio is shut down again: nothing keeps watching for devices";
+    audio.prepare();
+    EXPECT_FALSE(audio.isUp());
   }
   std::cerr.rdbuf(old);
   const std::string text = said.str();
