@@ -42,7 +42,7 @@ TEST_F(RingAheadTest, TheChosenRingtoneIsDecodedBeforeTheCallIsDue) {
   ASSERT_TRUE(decoded) << "decoded during the delay";
 
   // The call comes in: the ring plays what was decoded, and nothing is decoded then.
-  for (int s = 0; s < 7200 && output.played.empty(); ++s) platform->runLoop().runUntil(clock.now() + 1s, clock);
+  for (int s = 0; s < 7200 && output.played.empty(); ++s) headless::stepTime(platform->runLoop(), clock, clock.now() + 1s);
   ASSERT_EQ(output.played.size(), 1u);
   EXPECT_EQ(output.played[0]->pcm, decoded);
   EXPECT_FALSE(output.played[0]->stream);
