@@ -27,6 +27,7 @@ constexpr std::uintmax_t kMaxContactsFileBytes = 256u << 20;
 
 struct ContactsReader {
   pellimore_contacts_read_card_fn readCard = nullptr;
+  pellimore_contacts_collate_fn collate = nullptr;
 };
 
 // Opens the module once a process and keeps it: libebook and GLib are not made to be unloaded.
@@ -43,12 +44,13 @@ std::optional<ContactsReader> openContactsModule(const std::filesystem::path& mo
   }
   auto version = reinterpret_cast<pellimore_contacts_abi_version_fn>(dlsym(handle, PELLIMORE_CONTACTS_ABI_VERSION_SYMBOL));
   auto readCard = reinterpret_cast<pellimore_contacts_read_card_fn>(dlsym(handle, PELLIMORE_CONTACTS_READ_CARD_SYMBOL));
-  if (!version || !readCard || version() != PELLIMORE_CONTACTS_ABI_VERSION) {
+  auto collate = reinterpret_cast<pellimore_contacts_collate_fn>(dlsym(handle, PELLIMORE_CONTACTS_COLLATE_SYMBOL));
+  if (!version || !readCard || !collate || version() != PELLIMORE_CONTACTS_ABI_VERSION) {
     dlclose(handle);
     *error = "the contacts reader " + module.string() + " is not one this build can use";
     return std::nullopt;
   }
-  return opened[module] = ContactsReader{readCard};
+  return opened[module] = ContactsReader{readCard, collate};
 }
 
 // ---- splitting a file into cards -----------------------------------------------------------------------
@@ -167,71 +169,38 @@ SplitResult splitCards(std::string_view file) {
 
 // ---- sorting as an address book lists people ----------------------------------------------------------
 
-// Latin letters with marks fold to their base letters, so that "Émile" sorts with the E's.
-struct Fold {
-  char32_t first, last;
-  const char* base;
-};
-constexpr Fold kFolds[] = {
-    {0xC0, 0xC5, "a"}, {0xC6, 0xC6, "ae"}, {0xC7, 0xC7, "c"}, {0xC8, 0xCB, "e"}, {0xCC, 0xCF, "i"}, {0xD0, 0xD0, "d"},
-    {0xD1, 0xD1, "n"}, {0xD2, 0xD6, "o"}, {0xD8, 0xD8, "o"}, {0xD9, 0xDC, "u"}, {0xDD, 0xDD, "y"}, {0xDE, 0xDE, "th"},
-    {0xDF, 0xDF, "ss"}, {0xE0, 0xE5, "a"}, {0xE6, 0xE6, "ae"}, {0xE7, 0xE7, "c"}, {0xE8, 0xEB, "e"}, {0xEC, 0xEF, "i"},
-    {0xF0, 0xF0, "d"}, {0xF1, 0xF1, "n"}, {0xF2, 0xF6, "o"}, {0xF8, 0xF8, "o"}, {0xF9, 0xFC, "u"}, {0xFD, 0xFD, "y"},
-    {0xFE, 0xFE, "th"}, {0xFF, 0xFF, "y"}, {0x100, 0x105, "a"}, {0x106, 0x10D, "c"}, {0x10E, 0x111, "d"},
-    {0x112, 0x11B, "e"}, {0x11C, 0x123, "g"}, {0x124, 0x127, "h"}, {0x128, 0x131, "i"}, {0x132, 0x133, "ij"},
-    {0x134, 0x135, "j"}, {0x136, 0x138, "k"}, {0x139, 0x142, "l"}, {0x143, 0x14B, "n"}, {0x14C, 0x151, "o"},
-    {0x152, 0x153, "oe"}, {0x154, 0x159, "r"}, {0x15A, 0x161, "s"}, {0x162, 0x167, "t"}, {0x168, 0x173, "u"},
-    {0x174, 0x175, "w"}, {0x176, 0x178, "y"}, {0x179, 0x17E, "z"}, {0x17F, 0x17F, "s"},
-};
-
-// The sort key of a text: lower case, marks folded away; other characters keep their UTF-8 bytes,
-// which sort after the Latin letters.
-std::string foldForSorting(std::string_view text) {
-  std::string key;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      key += char(std::tolower(c));
-      ++i;
-      continue;
-    }
-    // Two-byte sequences cover U+0080 to U+07FF, where all the folds are.
-    if ((c & 0xE0) == 0xC0 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-      const char32_t cp = char32_t((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
-      const auto fold = std::ranges::find_if(kFolds, [cp](const Fold& f) { return cp >= f.first && cp <= f.last; });
-      if (fold != std::end(kFolds)) {
-        key += fold->base;
-        i += 2;
-        continue;
-      }
-    }
-    key += text[i++];
+void sortWith(const ContactsReader& reader, std::vector<Person>& people, const std::string& locale) {
+  // What each person sorts by: the surname, else the given name, else the name shown; then the given name.
+  std::vector<std::string> shown;
+  shown.reserve(people.size());
+  for (const Person& p : people) shown.push_back(p.displayName());
+  std::vector<pellimore_contact_sort_name> names;
+  names.reserve(people.size());
+  for (std::size_t i = 0; i < people.size(); ++i) {
+    const Person& p = people[i];
+    const std::string& primary = p.lastName ? *p.lastName : p.firstName ? *p.firstName : shown[i];
+    const char* secondary = p.lastName && p.firstName ? p.firstName->c_str() : "";
+    names.push_back({primary.c_str(), secondary, shown[i].c_str()});
   }
-  return key;
-}
-
-struct SortKey {
-  int group;  // 0: a name that starts with a letter; 1: numbers and signs, listed last
-  std::string primary, secondary, tertiary;
-  auto operator<=>(const SortKey&) const = default;
-};
-
-SortKey sortKeyOf(const Person& p) {
-  const std::string display = p.displayName();
-  const std::string primary = foldForSorting(p.lastName ? *p.lastName : p.firstName ? *p.firstName : display);
-  const auto lead = primary.empty() ? 0 : static_cast<unsigned char>(primary.front());
-  const bool startsWithLetter = (lead >= 'a' && lead <= 'z') || lead >= 0x80;
-  return {startsWithLetter ? 0 : 1, primary, p.lastName && p.firstName ? foldForSorting(*p.firstName) : std::string(),
-          foldForSorting(display)};
-}
-
-void sortPeople(std::vector<Person>& people) {
-  std::vector<std::pair<SortKey, Person>> keyed;
-  keyed.reserve(people.size());
-  for (auto& p : people) keyed.emplace_back(sortKeyOf(p), std::move(p));
-  std::ranges::stable_sort(keyed, {}, &std::pair<SortKey, Person>::first);
-  people.clear();
-  for (auto& [key, p] : keyed) people.push_back(std::move(p));
+  struct Ordered {
+    std::vector<std::pair<std::size_t, std::string>> entries;
+  } ordered;
+  auto sink = [](void* context, std::size_t index, const char* section) {
+    static_cast<Ordered*>(context)->entries.emplace_back(index, section ? section : "#");
+  };
+  if (!reader.collate(locale.c_str(), names.data(), names.size(), sink, &ordered) ||
+      ordered.entries.size() != people.size()) {
+    NSLog("cannot sort the address book for the locale " + locale + "; the contacts keep the file's order");
+    for (Person& p : people) p.section = "#";
+    return;
+  }
+  std::vector<Person> sorted;
+  sorted.reserve(people.size());
+  for (auto& [index, section] : ordered.entries) {
+    sorted.push_back(std::move(people[index]));
+    sorted.back().section = std::move(section);
+  }
+  people = std::move(sorted);
 }
 
 // ---- reading ------------------------------------------------------------------------------------------
@@ -242,6 +211,7 @@ void addCard(void* context, const pellimore_contact_card* card) {
   if (card->given_name) p.firstName = card->given_name;
   if (card->family_name) p.lastName = card->family_name;
   if (card->full_name) p.fullName = card->full_name;
+  if (card->organization) p.organization = card->organization;
   for (std::size_t i = 0; i < card->phone_count; ++i) p.phoneNumbers.emplace_back(card->phones[i]);
   people.push_back(std::move(p));
 }
@@ -274,6 +244,35 @@ std::optional<std::string> readContactsFile(const std::filesystem::path& file, s
   return text;
 }
 
+// The first character of `text`, decoded from UTF-8; 0 when it is not valid UTF-8.
+char32_t firstCharacter(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  if (length == 0 || text.size() < std::size_t(length)) return 0;
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[std::size_t(i)]);
+    if ((next & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (next & 0x3F);
+  }
+  return c;
+}
+
+// Han, Hangul and Kana names are written family name first, with no space between the names.
+bool writtenFamilyNameFirst(std::string_view name) {
+  struct Range {
+    char32_t first, last;
+  };
+  static constexpr Range kScripts[] = {
+      {0x1100, 0x11FF},   {0x2E80, 0x2FDF},   {0x3005, 0x3007},   {0x3040, 0x30FF}, {0x3130, 0x318F},
+      {0x31F0, 0x31FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA960, 0xA97F}, {0xAC00, 0xD7FF},
+      {0xF900, 0xFAFF},   {0xFF66, 0xFF9F},   {0xFFA0, 0xFFDC},   {0x20000, 0x3FFFF},
+  };
+  const char32_t c = firstCharacter(name);
+  return std::ranges::any_of(kScripts, [c](const Range& r) { return c >= r.first && c <= r.last; });
+}
+
 std::filesystem::path homeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
@@ -283,12 +282,33 @@ std::filesystem::path homeFolder() {
 }  // namespace
 
 std::string Person::displayName() const {
-  if (firstName && lastName) return *firstName + " " + *lastName;
-  if (firstName) return *firstName;
-  if (lastName) return *lastName;
+  const bool hasFirst = firstName && !firstName->empty(), hasLast = lastName && !lastName->empty();
+  if (hasFirst && hasLast)
+    return writtenFamilyNameFirst(*lastName) && writtenFamilyNameFirst(*firstName) ? *lastName + *firstName
+                                                                                   : *firstName + " " + *lastName;
+  if (hasFirst) return *firstName;
+  if (hasLast) return *lastName;
   if (!fullName.empty()) return fullName;
+  if (!organization.empty()) return organization;
   if (!phoneNumbers.empty()) return phoneNumbers.front();
   return {};
+}
+
+void sortPeople(std::vector<Person>& people, const std::string& locale) {
+  std::string error;
+  const auto reader = openContactsModule(contactsModulePath(), &error);
+  if (!reader) {
+    NSLog(error + "; the contacts keep their order");
+    for (Person& p : people) p.section = "#";
+    return;
+  }
+  sortWith(*reader, people, locale);
+}
+
+std::string collationLocale() {
+  for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"})
+    if (const char* value = std::getenv(name); value && *value) return value;
+  return "C";
 }
 
 std::filesystem::path contactsModulePath() {
@@ -328,7 +348,7 @@ AddressBookContents loadAddressBook(const std::filesystem::path& file, const std
     book.skippedCardLines.push_back(line);
   }
   std::ranges::sort(book.skippedCardLines);
-  sortPeople(book.people);
+  sortWith(*reader, book.people, collationLocale());
   return book;
 }
 

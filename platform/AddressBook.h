@@ -9,13 +9,17 @@
 
 namespace kit {
 
-// A person record: only the names and the phone numbers are read.
+// A person record: only the names, the organisation and the phone numbers are read.
 struct Person {
   std::optional<std::string> firstName;  // the structured name's given name
   std::optional<std::string> lastName;   // the structured name's family name
   std::vector<std::string> phoneNumbers;
   std::string fullName;                  // the card's formatted name, for display
-  // What the picker lists: "First Last", else whichever exists, else the full name, else the first number.
+  std::string organization;              // the card's organisation name
+  std::string section;                   // the index letter it is listed under ("A", "Ж", "#"); set by sorting
+  // The name as a phone shows it: "First Last"; family name first without a space for names written
+  // that way (Han, Hangul, Kana: "王小明"); else whichever name exists, else the full name, else the
+  // organisation, else the first number; empty when the card gives none of them.
   [[nodiscard]] std::string displayName() const;
 };
 
@@ -32,6 +36,13 @@ AddressBookContents loadAddressBook(const std::filesystem::path& file);
 AddressBookContents loadAddressBook(const std::filesystem::path& file, const std::filesystem::path& module);
 // Where the contacts module is: pellimore_contacts in Bundle::moduleDirectory().
 std::filesystem::path contactsModulePath();
+
+// Orders `people` as an address book in `locale` lists them ("de_DE.UTF-8"; ICU collation and alphabetic
+// index) and gives each its section. When the contacts module cannot be used, the order stays and every
+// section is "#"; the reason goes to the log.
+void sortPeople(std::vector<Person>& people, const std::string& locale);
+// The user's collation locale: LC_ALL, else LC_COLLATE, else LANG; "C" when none is set.
+std::string collationLocale();
 
 // $XDG_DATA_HOME/pellimore/contacts.vcf, else ~/.local/share/pellimore/contacts.vcf.
 std::filesystem::path defaultContactsPath();

@@ -1,7 +1,6 @@
 #include "SheetLayout.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <memory>
 
@@ -96,15 +95,7 @@ kit::Rect cancelButtonRect() { return kit::makeRect(kScreenWidth - 70, 7, 62, 30
 
 float maxScroll(float contentHeight) { return std::max(0.0f, contentHeight - (kScreenHeight - kListTop)); }
 
-std::string sectionLetter(const kit::Person& person) {
-  // Listed under the surname when there is one, as an address book sorts.
-  std::string name = person.lastName.value_or("");
-  if (name.empty()) name = person.displayName();
-  if (name.empty()) return "#";
-  const unsigned char c = static_cast<unsigned char>(name[0]);
-  if (c < 0x80 && std::isalpha(c)) return std::string(1, static_cast<char>(std::toupper(c)));
-  return "#";
-}
+std::string sectionLetter(const kit::Person& person) { return person.section.empty() ? "#" : person.section; }
 
 std::vector<PeopleListItem> peopleListItems(const std::vector<kit::Person>& people) {
   std::vector<PeopleListItem> items;

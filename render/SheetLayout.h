@@ -59,7 +59,7 @@ struct PeopleListItem {
   float height = 0;
 };
 
-// The letter a person is listed under: the first letter of the name shown, "#" for anything else.
+// The letter a person is listed under, as the address book's sorting gave it; "#" when it gave none.
 std::string sectionLetter(const kit::Person& person);
 std::vector<PeopleListItem> peopleListItems(const std::vector<kit::Person>& people);
 float peopleContentHeight(const std::vector<kit::Person>& people);

@@ -25,16 +25,10 @@ bool ViewController::peoplePickerNavigationController_shouldContinueAfterSelecti
 }
 
 void ViewController::displayPerson(const kit::Person& person) {
-  // "First Last"; with one name only that name, never a stray space or a placeholder for the missing one;
-  // with neither, the contact's first number.
-  const std::string first = person.firstName.value_or("");
-  const std::string last = person.lastName.value_or("");
-  std::string name;
-  if (!first.empty() && !last.empty()) name = first + " " + last;
-  else if (!first.empty()) name = first;
-  else if (!last.empty()) name = last;
-  else if (!person.phoneNumbers.empty()) name = person.phoneNumbers.front();
-  ui.Text.setText(name);
+  // "First Last" (family name first for Han, Hangul and Kana names); with one name only that name, never
+  // a stray space; with neither, the card's formatted name, its organisation or its first number. A card
+  // that gives none of them leaves the field as the user left it.
+  if (const std::string name = person.displayName(); !name.empty()) ui.Text.setText(name);
 
   kit::Device::currentDevice().setProximityMonitoringEnabled(true);
   // One registration however many contacts are picked, so each change is handled once.

@@ -97,6 +97,9 @@ extern "C" __attribute__((visibility("default"))) int pellimore_contacts_read_ca
   }
   const std::string full = clean(GString_(static_cast<char*>(e_contact_get(contact.get(), E_CONTACT_FULL_NAME))).get());
 
+  std::string organization;
+  if (auto* org = static_cast<const char*>(e_contact_get_const(contact.get(), E_CONTACT_ORG))) organization = clean(org);
+
   std::vector<std::string> phones;
   auto* tels = static_cast<GList*>(e_contact_get(contact.get(), E_CONTACT_TEL));
   for (GList* l = tels; l; l = l->next)
@@ -104,11 +107,12 @@ extern "C" __attribute__((visibility("default"))) int pellimore_contacts_read_ca
       phones.push_back(std::move(number));
   g_list_free_full(tels, g_free);
 
-  if (given.empty() && family.empty() && full.empty() && phones.empty()) return 0;
+  if (given.empty() && family.empty() && full.empty() && organization.empty() && phones.empty()) return 0;
 
   std::vector<const char*> phonePointers;
   for (const auto& p : phones) phonePointers.push_back(p.c_str());
-  const pellimore_contact_card card{orNull(given), orNull(family), orNull(full), phonePointers.data(), phonePointers.size()};
+  const pellimore_contact_card card{orNull(given),        orNull(family),       orNull(full),
+                                    orNull(organization), phonePointers.data(), phonePointers.size()};
   sink(context, &card);
   return 1;
 }

@@ -9,12 +9,13 @@
 extern "C" {
 #endif
 
-#define PELLIMORE_CONTACTS_ABI_VERSION 1
+#define PELLIMORE_CONTACTS_ABI_VERSION 2
 
 typedef struct pellimore_contact_card {
   const char* given_name;    /* the structured name's given name; NULL when absent or empty */
   const char* family_name;   /* the structured name's family name; NULL when absent or empty */
   const char* full_name;     /* FN; NULL when absent or empty */
+  const char* organization;  /* ORG's organisation name; NULL when absent or empty */
   const char* const* phones; /* telephone numbers, in the card's order ("tel:" URIs made plain) */
   size_t phone_count;
 } pellimore_contact_card;
@@ -29,8 +30,26 @@ typedef unsigned (*pellimore_contacts_abi_version_fn)(void);
 typedef int (*pellimore_contacts_read_card_fn)(const char* vcard, size_t length, pellimore_contact_sink sink,
                                                void* context);
 
+/* What one contact is listed by: the name it sorts under (the family name, else the given name, else the
+   name shown), the given name when both exist (else ""), and the name shown. */
+typedef struct pellimore_contact_sort_name {
+  const char* primary;
+  const char* secondary;
+  const char* shown;
+} pellimore_contact_sort_name;
+
+typedef void (*pellimore_contact_order_sink)(void* context, size_t index, const char* section);
+
+/* Orders `count` contacts as an address book in `locale` (a POSIX or ICU locale name, "de_DE.UTF-8")
+   lists them: calls `sink` once a contact, in list order, with its index in `names` and the label of the
+   section it is listed under ("A", "Ж", "#" for digits, signs and letters the locale's index has no label
+   for). Returns 1; 0 when the locale's collation cannot be built, without calling `sink`. */
+typedef int (*pellimore_contacts_collate_fn)(const char* locale, const pellimore_contact_sort_name* names, size_t count,
+                                             pellimore_contact_order_sink sink, void* context);
+
 #define PELLIMORE_CONTACTS_ABI_VERSION_SYMBOL "pellimore_contacts_abi_version"
 #define PELLIMORE_CONTACTS_READ_CARD_SYMBOL "pellimore_contacts_read_card"
+#define PELLIMORE_CONTACTS_COLLATE_SYMBOL "pellimore_contacts_collate"
 
 #ifdef __cplusplus
 }

@@ -55,7 +55,7 @@ TEST(AddressBookFixtures, EveryVersionReadsToTheExactNames) {
         {"Cher", std::nullopt, "Cher", {"+1 310 555 0142"}},
         {"María", "de la Cruz", "María de la Cruz", {"+34 91 123 45 67"}},
         {"Zoë", "O'Brien, Jr.", "Zoë O'Brien, Jr.", {"+353 86 1234567"}},
-        {std::nullopt, std::nullopt, "+1 555 0199", {"+1 555 0199"}}},
+        {std::nullopt, std::nullopt, "Plumbing Ltd.", {"+1 555 0199"}}},
        0,
        {}},
       {"v40-uris.vcf",
@@ -132,6 +132,7 @@ TEST(AddressBookSplitting, AnAgentCardStaysInsideItsCard) {
 }
 
 TEST(AddressBookSorting, ByLastNameThenFirstNameIgnoringCaseAndMarksAndStable) {
+  const ScopedEnv locale("LC_ALL", "en_US.UTF-8");
   ScratchFolder dir;
   writeText(dir / "book.vcf", cards({"N:zola;Émile;;;\n", "N:Twin;Same;;;\nTEL:1\n", "N:adams;Bob;;;\n",
                                      "FN:123 Taxi\n", "N:Érard;Sébastien;;;\n", "N:;Zed;;;\n", "TEL:+1 555\n",
@@ -144,19 +145,39 @@ TEST(AddressBookSorting, ByLastNameThenFirstNameIgnoringCaseAndMarksAndStable) {
                                              "123 Taxi"}));
 }
 
+// The name a phone shows for a card: "First Last" (family name first, no space, for Han, Hangul and Kana
+// names), else the one name there is, the formatted name, the organisation, the first number, or nothing.
 TEST(AddressBookPerson, DisplayNameUsesWhatTheCardHas) {
   struct Case {
-    kit::Person person;
+    std::optional<std::string> first, last;
+    std::string full, organization;
+    std::vector<std::string> phones;
     const char* display;
   } cases[] = {
-      {{"Ada", "Lovelace", {"1"}, "Countess"}, "Ada Lovelace"},
-      {{"Ada", std::nullopt, {"1"}, "Countess"}, "Ada"},
-      {{std::nullopt, "Lovelace", {"1"}, "Countess"}, "Lovelace"},
-      {{std::nullopt, std::nullopt, {"1"}, "Countess"}, "Countess"},
-      {{std::nullopt, std::nullopt, {"+1 555", "2"}, ""}, "+1 555"},
-      {{}, ""},
+      {"Ada", "Lovelace", "Countess", "Analytical", {"1"}, "Ada Lovelace"},
+      {"Ada", std::nullopt, "Countess", "", {"1"}, "Ada"},
+      {std::nullopt, "Lovelace", "Countess", "", {"1"}, "Lovelace"},
+      {"", "", "Countess", "Analytical", {"1"}, "Countess"},  // empty names count as none
+      {std::nullopt, std::nullopt, "", "Acme Plumbing Ltd.", {"1"}, "Acme Plumbing Ltd."},
+      {std::nullopt, std::nullopt, "", "", {"+1 555", "2"}, "+1 555"},
+      {std::nullopt, std::nullopt, "", "", {}, ""},
+      {"小明", "王", "", "", {}, "王小明"},
+      {"민준", "김", "", "", {}, "김민준"},
+      {"タロウ", "ヤマダ", "", "", {}, "ヤマダタロウ"},
+      {"太郎", "山田", "", "", {}, "山田太郎"},
+      {"Ming", "王", "", "", {}, "Ming 王"},        // only a name written wholly that way turns round
+      {"Νίκος", "Παπαδόπουλος", "", "", {}, "Νίκος Παπαδόπουλος"},
+      {"Olga", "Иванова", "", "", {}, "Olga Иванова"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.person.displayName(), c.display);
+  for (const auto& c : cases) {
+    kit::Person person;
+    person.firstName = c.first;
+    person.lastName = c.last;
+    person.fullName = c.full;
+    person.organization = c.organization;
+    person.phoneNumbers = c.phones;
+    EXPECT_EQ(person.displayName(), c.display) << c.display;
+  }
 }
 
 TEST(AddressBookFiles, WhatIsNotAContactsFileSaysSoAndNamesIt) {
@@ -220,3 +241,55 @@ TEST(AddressBookFiles, TheDefaultFileFollowsXdgDataHome) {
 }
 
 }  // namespace
+
+// Every script a user's book may hold, listed as a phone in each language lists it: the order of the
+// language, section letters from its index, "#" (after every letter) for digits, signs and letters the
+// index has none for.
+TEST(AddressBookSorting, CollationAndSectionsFollowTheLocale) {
+  auto make = [](const char* first, const char* last, const char* full = "", const char* number = "") {
+    kit::Person p;
+    if (*first) p.firstName = first;
+    if (*last) p.lastName = last;
+    p.fullName = full;
+    if (*number) p.phoneNumbers.push_back(number);
+    return p;
+  };
+  const std::vector<kit::Person> people{
+      make("Zoe", "Zimmer"),       make("Élodie", ""),           make("Пётр", "Ёлкин"),
+      make("小明", "王"),          make("민준", "김"),           make("タロウ", "ヤマダ"),
+      make("", "", "", "+44 20 7946 0000"), make("Anders", "Ångström"), make("Νίκος", "Παπαδόπουλος"),
+      make("Olga", "Иванова"),     make("", "", "123 Taxi"),     make("Ed", "Adams"),
+      make("Ölçer", "Öztürk"),
+  };
+  struct Case {
+    const char* locale;
+    std::vector<std::string> listed;  // "section name"
+  } cases[] = {
+      {"en_US.UTF-8",
+       {"A Ed Adams", "A Anders Ångström", "E Élodie", "O Ölçer Öztürk", "Z Zoe Zimmer", "# +44 20 7946 0000",
+        "# 123 Taxi", "# Νίκος Παπαδόπουλος", "# Пётр Ёлкин", "# Olga Иванова", "# 김민준", "# ヤマダタロウ",
+        "# 王小明"}},
+      // Å and Ö are letters of their own, after Z.
+      {"sv_SE.UTF-8",
+       {"A Ed Adams", "E Élodie", "Z Zoe Zimmer", "Å Anders Ångström", "Ö Ölçer Öztürk", "# +44 20 7946 0000",
+        "# 123 Taxi", "# Νίκος Παπαδόπουλος", "# Пётр Ёлкин", "# Olga Иванова", "# 김민준", "# ヤマダタロウ",
+        "# 王小明"}},
+      // Cyrillic first, Ё with Е; Latin letters still have theirs.
+      {"ru_RU.UTF-8",
+       {"Е Пётр Ёлкин", "И Olga Иванова", "A Ed Adams", "A Anders Ångström", "E Élodie", "O Ölçer Öztürk",
+        "Z Zoe Zimmer", "# +44 20 7946 0000", "# 123 Taxi", "# Νίκος Παπαδόπουλος", "# 김민준", "# ヤマダタロウ",
+        "# 王小明"}},
+      // Katakana under its hiragana row; Han, whose reading a card does not give, under "#".
+      {"ja_JP.UTF-8",
+       {"A Ed Adams", "A Anders Ångström", "E Élodie", "O Ölçer Öztürk", "Z Zoe Zimmer", "や ヤマダタロウ",
+        "# +44 20 7946 0000", "# 123 Taxi", "# 王小明", "# Νίκος Παπαδόπουλος", "# Пётр Ёлкин", "# Olga Иванова",
+        "# 김민준"}},
+  };
+  for (const auto& c : cases) {
+    auto sorted = people;
+    kit::sortPeople(sorted, c.locale);
+    std::vector<std::string> listed;
+    for (const auto& p : sorted) listed.push_back(p.section + " " + p.displayName());
+    EXPECT_EQ(listed, c.listed) << c.locale;
+  }
+}

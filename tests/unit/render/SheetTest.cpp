@@ -63,9 +63,10 @@ TEST_F(RenderSheets, AlertGrowsWithItsMessage) {
 }
 
 TEST_F(RenderSheets, PeopleRowsAreFoundWhereTheyAreLaidOut) {
-  const std::vector<kit::Person> people{person("Anna", "Adams"),   person("Bob", "Adler"),  person("Carl", "Brown"),
-                                        person(std::nullopt, "Zed"), person("Émile", std::nullopt),
-                                        person("Dora", "Young")};
+  std::vector<kit::Person> people{person("Anna", "Adams"),   person("Bob", "Adler"),  person("Carl", "Brown"),
+                                  person(std::nullopt, "Zed"), person("Émile", std::nullopt),
+                                  person("Dora", "Young")};
+  kit::sortPeople(people, "en_US");
   for (float scroll : {0.0f, 30.0f}) {
     for (std::size_t i = 0; i < people.size(); ++i) {
       const kit::Rect row = sheet::personRowRect(people, i, scroll);
@@ -80,7 +81,8 @@ TEST_F(RenderSheets, PeopleRowsAreFoundWhereTheyAreLaidOut) {
   const kit::Point onHeader{100, sheet::kListTop + items[0].y + 5};
   EXPECT_EQ(sheet::personAt(people, onHeader, 0), std::nullopt);
   EXPECT_EQ(sheet::personAt(people, {100, 10}, 0), std::nullopt);  // the navigation bar
-  EXPECT_EQ(sheet::sectionLetter(people[4]), "#");                  // not an ASCII letter
+  EXPECT_EQ(sheet::sectionLetter(people[3]), "E");                  // Émile, with the E's
+  EXPECT_EQ(sheet::sectionLetter(person("Anna", "Adams")), "#");    // never sorted: no section
   EXPECT_EQ(sheet::personRowRect(people, 99, 0), kit::Rect{});
 }
 
