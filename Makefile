@@ -1,39 +1,66 @@
 # Pellimore: `make run` to start it, `make test` to run the whole test suite.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-asan bench fuzz clean
+SHELL := bash
+.SHELLFLAGS := -o pipefail -ec
+
+# Ninja (installed with the run packages) checks a built tree in milliseconds; ccache, when there, makes a
+# rebuild from another checkout cheap. Sources compiled with precompiled headers are cached only with
+# these sloppiness settings.
+GENERATOR := $(if $(shell command -v ninja),-G Ninja)
+CCACHE    := $(shell command -v ccache)
+LAUNCHER  := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache \
+  "-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;$(CCACHE)")
+# A built tree says nothing: the build's lines that report no work are dropped.
+QUIET := grep -v -E '^(ninja: no work to do\.|\[[0-9]+/[0-9]+\] Re-checking globbed directories\.\.\.)$$' || true
+
+.PHONY: all deps test-deps build app run test test-asan bench fuzz deb clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps
 
+test-deps:
+	@bash scripts/install-deps --test
+
 $(BUILD)/CMakeCache.txt: | deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
 
-build: deps $(BUILD)/CMakeCache.txt
-	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
+# What running needs: the app, its modules and its resources, not the tests.
+app: deps $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target app | { $(QUIET); }
 
-run: build
+# Everything, the tests too (a tree first configured by make run without GoogleTest is turned over to them).
+build: test-deps $(BUILD)/CMakeCache.txt
+	@grep -q '^PELLIMORE_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DPELLIMORE_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) | { $(QUIET); }
+
+run: app
 	@bash scripts/run $(BUILD) $(ARGS)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPELLIMORE_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+test-asan: test-deps
+	@cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPELLIMORE_SANITIZE=ON $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) | { $(QUIET); }
 	@cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks | { $(QUIET); }
 	@bash bench/run $(BUILD)
 
-fuzz: deps
+fuzz: test-deps
 	@bash scripts/fuzz
 
+# The Debian package, built from a copy of the tree in $(DEB_BUILD)/ (dpkg-buildpackage writes beside it).
+deb: test-deps
+	@bash scripts/deb $(DEB_BUILD)
+
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) build-fuzz
