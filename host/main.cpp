@@ -10,6 +10,7 @@
 #include "host/headless/HeadlessHost.h"
 #include "host/window/WindowHost.h"
 #include "platform/OutsideFile.h"
+#include "platform/UserDefaults.h"
 #include "pellimore/Settings.h"
 
 namespace {
@@ -77,6 +78,12 @@ int run(int argc, char** argv) {
     std::cout << "pellimore " << settings::kVersion << '\n';
     return 0;
   }
+  // A folder or a file of the user's named by mistake is refused before anything could move it aside.
+  if (!cl->paths.defaults.empty())
+    if (std::string why = kit::refusalOfGivenStore(cl->paths.defaults); !why.empty()) {
+      std::cerr << "pellimore: --defaults " << cl->paths.defaults.string() << " " << why << '\n';
+      return 2;
+    }
   if (!cl->headless) return runWindow(*cl);
   return runHeadless(*cl, outputClosed);
 }

@@ -520,6 +520,44 @@ std::map<std::string, DefaultsValue> UserDefaults::entries() const {
 
 bool UserDefaults::isPersistent() const { return m_db != nullptr; }
 
+std::string refusalOfGivenStore(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (status.type() == fs::file_type::not_found) return "";
+  if (status.type() == fs::file_type::directory) return "is a folder, not a settings store";
+  // Anything else that is not a regular file (a FIFO, a device) is left alone at open, never moved.
+  if (status.type() != fs::file_type::regular) return "";
+  if (fs::file_size(file, ec) == 0 && !ec) return "";
+  if (fs::symlink_status(file.string() + "-wal", ec).type() == fs::file_type::regular) return "";
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return "";  // unreadable: left where it is at open, and the user told
+  constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
+  char head[16] = {};
+  const ssize_t got = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (got != static_cast<ssize_t>(sizeof head) || std::string_view(head, sizeof head) != kSqliteHeader)
+    return "is not a settings store (it is no SQLite database)";
+  // A good database of some other program: ours has a table "defaults" of key and value.
+  Opened other = openDatabase(fileUri(file) + "?mode=ro", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  if (!other.db) return "";
+  int rc = SQLITE_OK;
+  Statement tables = prepare(other.db.get(), "SELECT name FROM sqlite_schema WHERE type = 'table'", rc);
+  if (rc != SQLITE_OK) return "";  // damaged: set aside at open
+  bool foreign = false, ours = false;
+  while ((rc = sqlite3_step(tables.get())) == SQLITE_ROW) {
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0));
+    if (name && std::string_view(name) == "defaults") ours = true;
+    else foreign = true;
+  }
+  if (rc != SQLITE_DONE) return "";
+  if (ours) {
+    Statement shape = prepare(other.db.get(), "SELECT key, value FROM defaults LIMIT 0", rc);
+    if (rc != SQLITE_OK) return "is the database of some other program, not a settings store";
+    return "";
+  }
+  return foreign ? "is the database of some other program, not a settings store" : "";
+}
+
 fs::path defaultDefaultsPath() {
   const fs::path tail = fs::path("pellimore") / "defaults.sqlite3";
   // The XDG base-directory rules ignore relative values.

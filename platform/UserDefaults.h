@@ -48,6 +48,12 @@ class UserDefaults {
   std::string m_notice;
 };
 
+// Why a store the user named (--defaults) will not be used; empty when it may be. Only a missing file,
+// an empty one, a file that starts as an SQLite database of ours or a damaged one, or one with our
+// WAL beside it is a settings store: a folder, any other file or another program's database is
+// refused, never moved aside.
+std::string refusalOfGivenStore(const std::filesystem::path& file);
+
 // Where the store is kept by default: $XDG_CONFIG_HOME/pellimore/defaults.sqlite3, else ~/.config/pellimore/...
 std::filesystem::path defaultDefaultsPath();
 

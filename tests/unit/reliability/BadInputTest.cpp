@@ -7,6 +7,7 @@
 
 #include "tests/support/TestNames.h"
 #include <sys/resource.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -546,6 +547,7 @@ struct RunCase {
   int status;
   std::string err;    // the one line on stderr holds this; empty: nothing on stderr
   std::string trace;  // the trace holds this
+  std::function<void(const RunSetup&)> after = {};  // what else must hold afterwards
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what; }
@@ -587,6 +589,29 @@ TEST_P(BadRun, EndsCleanlyWithOneClearLine) {
     EXPECT_EQ(done.err.find('\n'), done.err.size() - 1) << "one line: " << done.err;
   }
   EXPECT_NE(done.out.find(c.trace), std::string::npos) << done.out;
+  if (c.after) c.after(run);
+}
+
+// The names in a folder, for "nothing was renamed".
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::ranges::sort(names);
+  return names;
+}
+
+// A settings path of the user's that must be refused: exit 2, and it and its folder stay as they are.
+RunCase refusedStore(const char* what, std::function<void(const fs::path&)> make, const char* why) {
+  return RunCase{what,
+                 [make](RunSetup& r) {
+                   r.defaults = r.dir / "mine";
+                   make(r.defaults);
+                 },
+                 2, why, "",
+                 [](const RunSetup& r) {
+                   EXPECT_TRUE(fs::exists(r.defaults)) << "not moved";
+                   for (const auto& name : namesIn(r.dir)) EXPECT_EQ(name.find(".bad-"), std::string::npos) << name;
+                 }};
 }
 
 // Past the welcome alert and the auto-lock note of a first launch, onto the photo picker.
@@ -667,6 +692,36 @@ INSTANTIATE_TEST_SUITE_P(
                   fs::resize_file(f, 5u << 20);
                 },
                 2, "it is larger than 4 MB", ""},
+        refusedStore("--defaults a folder of the user's",
+                     [](const fs::path& f) {
+                       fs::create_directory(f);
+                       writeText(f / "letter.txt", "Dear\n");
+                     },
+                     "is a folder, not a settings store"),
+        refusedStore("--defaults a text file", [](const fs::path& f) { writeText(f, "my notes\n"); },
+                     "is not a settings store (it is no SQLite database)"),
+        refusedStore("--defaults another program's database",
+                     [](const fs::path& f) {
+                       sqlite3* db = nullptr;
+                       sqlite3_open(f.c_str(), &db);
+                       sqlite3_exec(db, "CREATE TABLE bookmarks (url TEXT); INSERT INTO bookmarks VALUES ('x');", nullptr, nullptr, nullptr);
+                       sqlite3_close(db);
+                     },
+                     "is the database of some other program"),
+        RunCase{"--defaults an empty file",
+                [](RunSetup& r) {
+                  r.defaults = r.dir / "empty.sqlite3";
+                  writeText(r.defaults, "");
+                  r.script = "launch\nquit\n";
+                },
+                0, "", R"("event":"quit")"},
+        RunCase{"--defaults a damaged store is set aside",
+                [](RunSetup& r) {
+                  const Bytes good = readBytes(r.defaults);
+                  r.defaults = r.dir / "damaged.sqlite3";
+                  writeBytes(r.defaults, Bytes(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)));
+                },
+                0, "was damaged; kept it as", R"("event":"notice")"},
         RunCase{"the ringtone is a FIFO",
                 [](RunSetup& r) {
                   fs::remove(r.ownResources() / "ring.m4r");
