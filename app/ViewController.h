@@ -175,6 +175,11 @@ class ViewController final : public kit::ViewControllerBase,
   // A timer that calls `op` on this controller and keeps it alive until it has fired for the last time.
   kit::Timer schedule(double seconds, void (ViewController::*op)(), const char* name, kit::Repeats repeats);
   void show(const kit::View& panel);  // brings a panel to the front of the main screen
+  // After a decline or an end: back to the call still in progress, else the waiting panel, its title
+  // saying whether another call is on its way.
+  void leaveCall(const char* noCallTitle);
+  [[nodiscard]] bool callInProgress() const { return clock.isValid(); }
+  [[nodiscard]] bool callRinging() const { return vibr.isValid(); }
   kit::InterfaceBindings bindings();
   std::shared_ptr<ViewController> self();
 

@@ -47,8 +47,9 @@ void ViewController::NoAcces() {
 
 void ViewController::End() {
   schedule(600.0, &ViewController::ExitCount, "ExitCount", kit::Repeats::No);
-  show(ui.IN);
-  audioPlayer.stop();
+  // The clock stops first, so that the call that ends is not taken for one still in progress.
   clock.invalidate();
   clock = kit::Timer();
+  leaveCall("Call ended");
+  audioPlayer.stop();
 }

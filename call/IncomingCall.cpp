@@ -14,7 +14,11 @@ void ViewController::setUpSlideBar() {
 }
 
 void ViewController::slider(Control*) {
-  if (static_cast<double>(ui.SLIDER.value()) < 99.9999) ui.SLIDER.setValue(0.0f);
+  if (static_cast<double>(ui.SLIDER.value()) < 99.9999) {
+    ui.SLIDER.setValue(0.0f);
+    // A call waiting while another is in progress: a failed slide turns it away, as declining does.
+    if (callInProgress()) Decline();
+  }
   if (ui.SLIDER.value() == 100.0f) answer();
 }
 
@@ -32,7 +36,7 @@ void ViewController::answer() {
 
 void ViewController::Decline() {
   schedule(600.0, &ViewController::ExitCount, "ExitCount", kit::Repeats::No);
-  show(ui.IN);
+  leaveCall("Call declined");
   audioPlayer.stop();
   vibr.invalidate();
   vibr = kit::Timer();

@@ -3,9 +3,21 @@
 #include "app/ViewController.h"
 #include "platform/Text.h"
 
+namespace {
+
+constexpr const char* kOnItsWay = "Your call is on its way";
+
+// The waiting panel's title, which says whether a call is still to come.
+kit::Label waitingTitle(const kit::Interface& interface) { return interface.find("waitTitle").as<kit::Label>(); }
+
+}  // namespace
+
 void ViewController::Start() {
   converter();
   ui.Slider.setValue(static_cast<float>(kit::intValue(ui.pickerSolution.text())));
+  // The extras panel's seconds show the value the slider now holds, not the one it held before.
+  Slide();
+  waitingTitle(m_interface).setText(kOnItsWay);
   show(ui.IN);
   schedule(static_cast<double>(ui.Slider.value()), &ViewController::Now, "Now", kit::Repeats::No);
   ++m_callsDue;
@@ -35,11 +47,23 @@ void ViewController::Start() {
 
 void ViewController::Now() {
   if (m_callsDue > 0) --m_callsDue;
+  // Whatever the last call left there, a call comes in with the slide bar's thumb at the left end.
+  ui.SLIDER.setValue(0.0f);
   show(ui.In);
   // A call that comes in while another rings takes over its pulse, so one pulse runs and answering stops it.
   vibr.invalidate();
   vibr = schedule(2.6, &ViewController::vibration, "vibration", kit::Repeats::Yes);
   sound();
+}
+
+void ViewController::leaveCall(const char* noCallTitle) {
+  if (callInProgress()) {
+    // Call waiting: the call turned away leaves the one in progress on screen, its clock running.
+    show(ui.answer);
+    return;
+  }
+  waitingTitle(m_interface).setText(m_callsDue > 0 ? kOnItsWay : noCallTitle);
+  show(ui.IN);
 }
 
 void ViewController::USER() {

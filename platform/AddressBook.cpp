@@ -321,20 +321,20 @@ AddressBookContents loadAddressBook(const std::filesystem::path& file, const std
   AddressBookContents book;
   const auto text = readContactsFile(file, &book.error);
   if (!text) {
-    NSLog(book.error);
+    logNotice(book.error);
     return book;
   }
   const SplitResult split = splitCards(*text);
   if (split.cards.empty() && split.unterminated.empty()) {
     if (split.anyText) {
       book.error = "the contacts file " + file.string() + " holds no vCard (no BEGIN:VCARD line)";
-      NSLog(book.error);
+      logNotice(book.error);
     }
     return book;
   }
   const auto reader = openContactsModule(module, &book.error);
   if (!reader) {
-    NSLog(book.error);
+    logNotice(book.error);
     return book;
   }
   for (const Card& card : split.cards) {

@@ -129,7 +129,7 @@ AudioModule* AudioModule::shared() {
   // Said from the main thread only, as the log is the platform's.
   if (!module && !state.told) {
     state.told = true;
-    NSLog("Sound is off: " + state.error);
+    logNotice("Sound is off: " + state.error);
   }
   return module;
 }

@@ -35,7 +35,7 @@ struct Image::Files {
       if (auto px = codec::decodeFile(f.path, kMaxPhotoDimension, &error))
         f.pixels = std::make_shared<const PixelData>(std::move(*px));
       else
-        NSLog("could not read the image " + f.path.filename().string() + ": " + error);
+        logNotice("could not read the image " + f.path.filename().string() + ": " + error);
     }
     return f.pixels;
   }
@@ -99,7 +99,7 @@ Image Image::named(const std::string& name) {
     std::string error;
     const auto info = codec::probeFile(file, &error);
     if (!info) {
-      NSLog("could not read the image " + file.filename().string() + ": " + error);
+      logNotice("could not read the image " + file.filename().string() + ": " + error);
       if (image) continue;  // a broken plain file beside a good double-resolution one: the latter serves
       return {};
     }

@@ -27,7 +27,7 @@ bool ImagePickerController::pick(const std::filesystem::path& file) {
   std::string error;
   const Image image = Image::fromFile(chosen, &error);
   if (!image) {
-    NSLog("could not read the photo " + file.string() + ": " + error);
+    logNotice("could not read the photo " + file.string() + ": " + error);
     return false;
   }
   // The delegate usually dismisses us from inside the callback: stay alive until it returns.

@@ -1,9 +1,25 @@
 #pragma once
-// The platform log: one plain line of fixed text, to standard error and to the host.
+// The platform log: plain lines of fixed text, without levels or time stamps, of two kinds.
+//  - NSLog: a developer's diagnostic ("Done With else", the call clock's "timer"). It goes where the
+//    host sends diagnostics: the system journal on a desktop, standard error with --verbose.
+//  - logNotice: what the user must read (a settings store set aside, no sound, a file that could not
+//    be read). Always on standard error, prefixed "pellimore: ", and in the journal too when it is used.
+// Every line of either kind also reaches the host, so the headless trace keeps them all.
 #include <string_view>
 
 namespace kit {
 
 void NSLog(std::string_view text);
+void logNotice(std::string_view text);
+
+enum class Diagnostics {
+  StandardError,  // as before any host chooses (tests, tools)
+  Journal,        // the system journal; without one, a notice once and the lines are dropped
+  HostOnly,       // only the host hears them (the headless trace)
+};
+
+// Where NSLog's lines go from now on, besides the host. `journalSocket` is the journal's socket,
+// whose absence means there is no journal.
+void routeDiagnostics(Diagnostics where, std::string_view journalSocket = "/run/systemd/journal/socket");
 
 }  // namespace kit

@@ -9,7 +9,7 @@ PeoplePickerNavigationController::PeoplePickerNavigationController() {
   AddressBookContents book = loadAddressBook(Platform::current().config().contacts);
   m_people = std::move(book.people);
   m_skipped = book.skippedCards;
-  if (m_skipped > 0) NSLog(std::to_string(m_skipped) + " contact cards could not be read");
+  if (m_skipped > 0) logNotice(std::to_string(m_skipped) + " contact cards could not be read");
 }
 
 bool PeoplePickerNavigationController::selectPerson(std::size_t index) {

@@ -1,4 +1,5 @@
-// Opening web addresses: xdg-open started without a shell, the address as its one argument.
+// Opening web addresses: xdg-open started without a shell, the address as its one argument; its exit
+// status, when it comes within a short while, says whether the address could be opened.
 #include "URLOpener.h"
 
 #include <fcntl.h>
@@ -7,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <iostream>
 #include <string_view>
 #include <thread>
+#include <utility>
 
+#include "Log.h"
 #include "Platform.h"
 
 extern char** environ;
@@ -43,11 +46,81 @@ bool isWebAddress(std::string_view url) {
   return true;
 }
 
+// Waits for a child off the main thread, so that none is left a zombie.
+void reapLater(pid_t pid) {
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+// What an ended xdg-open said (its statuses: 3 no tool to open it with, 4 the tool failed).
+OpenOutcome verdict(int status) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return {false, "xdg-open found no program to open it with"};
+  if (WIFEXITED(status)) return {false, "xdg-open could not open it (status " + std::to_string(WEXITSTATUS(status)) + ")"};
+  return {false, "xdg-open ended by signal " + std::to_string(WTERMSIG(status))};
+}
+
+// Watches one started xdg-open from the run loop until it ends or the verdict time has passed.
+struct Watch {
+  pid_t pid = 0;
+  Nanos deadline{0};
+  OpenDone done;
+  std::weak_ptr<TimerState> timer;  // weak: the timer's action holds this watch
+  bool settled = false;
+
+  void settle(const OpenOutcome& outcome) {
+    settled = true;
+    RunLoop::invalidate(timer.lock());
+    if (done) std::exchange(done, nullptr)(outcome);
+  }
+  ~Watch() {
+    // The loop went away first (the process is ending): the child is still ours to reap.
+    if (!settled) reapLater(pid);
+  }
+};
+
+void watch(pid_t pid, double verdictSeconds, OpenDone done) {
+  if (!Platform::exists()) {
+    // Nobody to run the watch: the address has been handed on.
+    reapLater(pid);
+    done({});
+    return;
+  }
+  RunLoop& loop = Platform::current().runLoop();
+  auto w = std::make_shared<Watch>();
+  w->pid = pid;
+  w->deadline = loop.now() + secondsToNanos(verdictSeconds);
+  w->done = std::move(done);
+  auto check = [w, &loop] {
+    if (w->settled) return;
+    int status = 0;
+    pid_t r = ::waitpid(w->pid, &status, WNOHANG);
+    if (r == w->pid) {
+      w->settle(verdict(status));
+    } else if (r < 0 && errno != EINTR) {
+      w->settle({});  // not ours any more: nothing more to learn
+    } else if (loop.now() >= w->deadline) {
+      reapLater(w->pid);
+      w->settle({});
+    }
+  };
+  w->timer = loop.schedule(std::chrono::milliseconds(25), Repeats::Yes, check, "xdg-open", TimerOwner::Toolkit);
+}
+
 }  // namespace
 
-void XdgURLOpener::open(const std::string& url) {
+void RecordingURLOpener::open(const std::string& url, OpenDone done) {
+  (void)url;
+  if (m_installed) done({});
+  else done({false, "xdg-open is not installed (it comes with xdg-utils)"});
+}
+
+void XdgURLOpener::open(const std::string& url, OpenDone done) {
   if (!isWebAddress(url)) {
-    std::cerr << "pellimore: not opening \"" << url.substr(0, 200) << "\": only http:// and https:// addresses are opened\n";
+    done({false, "only http:// and https:// addresses are opened"});
     return;
   }
   posix_spawn_file_actions_t actions;
@@ -61,16 +134,15 @@ void XdgURLOpener::open(const std::string& url) {
   pid_t pid = 0;
   const int err = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) {
-    std::cerr << "pellimore: could not start xdg-open: " << std::strerror(err) << '\n';
+  if (err == ENOENT) {
+    done({false, "xdg-open is not installed (it comes with xdg-utils)"});
     return;
   }
-  // The browser may take its time; wait for it off the main thread so that no zombie is left behind.
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  if (err != 0) {
+    done({false, std::string("could not start xdg-open: ") + std::strerror(err)});
+    return;
+  }
+  watch(pid, m_verdictSeconds, std::move(done));
 }
 
 Application& Application::sharedApplication() {
@@ -78,14 +150,19 @@ Application& Application::sharedApplication() {
   return application;
 }
 
-void Application::openURL(const URL& url) {
+void Application::openURL(const URL& url, std::function<void(bool opened)> done) {
   if (!Platform::exists()) {
-    std::cerr << "pellimore: no platform to open " << url.string << '\n';
+    logNotice("no platform to open " + url.string);
+    if (done) done(false);
     return;
   }
   Platform& platform = Platform::current();
   platform.observer().urlOpened(url.string);
-  platform.urlOpener().open(url.string);
+  std::string address = url.string.substr(0, 200);
+  platform.urlOpener().open(url.string, [address, done = std::move(done)](const OpenOutcome& outcome) {
+    if (!outcome.opened) logNotice("could not open " + address + ": " + outcome.problem);
+    if (done) done(outcome.opened);
+  });
 }
 
 }  // namespace kit

@@ -48,10 +48,14 @@ void ViewController::alertView_clickedButtonAtIndex(kit::AlertView& alertView, l
   if (alertView.tag() == kRatingPrompt && buttonIndex == 0) {
     store(3, kLaunchCounter);
   } else if (alertView.tag() == kRatingPrompt && buttonIndex == 1) {
-    kit::NSLog("Was rated");
-    kit::Application::sharedApplication().openURL(kit::URL::URLWithString(settings::kStoreURL));
-    store(5, kLaunchCounter);
-    kit::AlertView::initWithTitle("thaks", "Thank you for rating :)", nullptr, "OK").show();
+    // Rated only once the store page has opened; when nothing could open it, the counter stays at 4 and
+    // the prompt comes again at the next launch (the failure is logged for the user).
+    kit::Application::sharedApplication().openURL(kit::URL::URLWithString(settings::kStoreURL), [](bool opened) {
+      if (!opened) return;
+      kit::NSLog("Was rated");
+      store(5, kLaunchCounter);
+      kit::AlertView::initWithTitle("thaks", "Thank you for rating :)", nullptr, "OK").show();
+    });
   } else if (alertView.tag() == kWelcome && buttonIndex == 0) {
     auto note = kit::AlertView::initWithTitle(
         "Note !!",
@@ -64,6 +68,15 @@ void ViewController::alertView_clickedButtonAtIndex(kit::AlertView& alertView, l
     // The note has a single button, so nothing reaches this; kept for a note that offers the second app.
     kit::Application::sharedApplication().openURL(kit::URL::URLWithString(settings::kSecondAppURL));
   } else if (alertView.tag() == kReminder && buttonIndex == 0) {
-    audioPlayer.stop();
+    // "OK" ends the reminder's sound. A call ringing on screen keeps its ringtone: restarted when the
+    // reminder had taken the player over (or left it empty), left playing when the call came in while the
+    // alert was up. A ringtone is the one sound that loops without end.
+    constexpr long kRingtoneLoops = -1;
+    if (!callRinging()) {
+      audioPlayer.stop();
+    } else if (audioPlayer.numberOfLoops() != kRingtoneLoops) {
+      audioPlayer.stop();
+      sound();
+    }
   }
 }

@@ -20,7 +20,7 @@ void ViewController::imagePickerController_didFinishPickingImage_editingInfo(kit
   kit::Data jpeg = kit::ImageJPEGRepresentation(image, 0.9);
   if (jpeg.bytes.empty()) {
     // Storing nothing would lose the last photo: keep it, and the picked image as the background.
-    kit::NSLog("could not encode the picked photo as JPEG; the stored photo is kept");
+    kit::logNotice("could not encode the picked photo as JPEG; the stored photo is kept");
   } else {
     kit::UserDefaults& defaults = kit::UserDefaults::standardUserDefaults();
     defaults.setObject(jpeg, "image");

@@ -97,11 +97,12 @@ void HeadlessHost::execute(const Command& c) {
       {"type", &HeadlessHost::type},           {"select", &HeadlessHost::select},     {"slide", &HeadlessHost::slide},
       {"alert", &HeadlessHost::answerAlert},   {"contact", &HeadlessHost::contact},   {"photo", &HeadlessHost::photo},
       {"cancel", &HeadlessHost::cancelPicker}, {"proximity", &HeadlessHost::proximity}, {"snapshot", &HeadlessHost::snapshot},
+      {"read", &HeadlessHost::read},           {"opener", &HeadlessHost::opener},
   };
   auto handler = kHandlers.find(c.name);
   if (handler == kHandlers.end()) throw CommandError("unknown command '" + c.name + "'");
-  // Everything but launching and letting time pass needs the app running.
-  if (c.name != "launch" && c.name != "wait") requireRunning(c);
+  // Everything but launching, letting time pass and setting up the machine needs the app running.
+  if (c.name != "launch" && c.name != "wait" && c.name != "opener") requireRunning(c);
   (this->*handler->second)(c);
 }
 
@@ -250,6 +251,17 @@ void HeadlessHost::snapshot(const Command& c) {
   std::string error;
   if (!render::writePNG(scene, 2, c.args[0], &error)) throw CommandError("snapshot: " + error);
 }
+
+void HeadlessHost::read(const Command& c) {
+  const auto& vc = *controller();
+  kit::View v = vc.interface().find(c.args[0]);
+  if (!v) throw CommandError("no element named '" + c.args[0] + "'");
+  Json fields = {{"id", c.args[0]}, {"shown", v.isVisible() && v.isDescendantOf(vc.view())}};
+  fields.update(describeView(v));
+  m_trace.emit("read", fields);
+}
+
+void HeadlessHost::opener(const Command& c) { m_urls.setInstalled(c.args[0] == "installed"); }
 
 int HeadlessHost::run(std::string_view script, const std::string& scriptName) {
   std::vector<Command> commands;

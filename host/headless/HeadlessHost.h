@@ -47,6 +47,8 @@ class HeadlessHost {
   void cancelPicker(const Command& c);
   void proximity(const Command& c);
   void snapshot(const Command& c);
+  void read(const Command& c);
+  void opener(const Command& c);
 
   template <class Picker>
   std::shared_ptr<Picker> openPicker(const char* what) const;

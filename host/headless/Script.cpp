@@ -76,6 +76,7 @@ std::vector<Command> parseScript(std::string_view text) {
       {"launch", {0, 0}}, {"quit", {0, 0}},      {"tap", {1, 1}},   {"send", {1, 1}},    {"type", {2, 2}},
       {"select", {2, 2}}, {"slide", {2, 2}},     {"alert", {1, 1}}, {"contact", {1, 2}}, {"photo", {1, 1}},
       {"cancel", {0, 0}}, {"proximity", {1, 1}}, {"wait", {1, 1}},  {"dump", {0, 0}},    {"snapshot", {1, 1}},
+      {"read", {1, 1}},   {"opener", {1, 1}},
   };
   std::vector<Command> out;
   int lineNumber = 0;
@@ -102,6 +103,8 @@ std::vector<Command> parseScript(std::string_view text) {
       if (c.name == "select") parseIndex(c.args[1], lineNumber);
       if (c.name == "proximity" && c.args[0] != "near" && c.args[0] != "far")
         throw ScriptError(lineNumber, "proximity takes near or far");
+      if (c.name == "opener" && c.args[0] != "missing" && c.args[0] != "installed")
+        throw ScriptError(lineNumber, "opener takes missing or installed");
       out.push_back(std::move(c));
     }
     if (end == std::string_view::npos) break;

@@ -31,28 +31,50 @@ class OrderObserver : public kit::Observer {
   std::vector<std::string>* events;
   explicit OrderObserver(std::vector<std::string>* e) : events(e) {}
   void urlOpened(const std::string& url) override { events->push_back("reported " + url); }
+  void logged(const std::string& text) override { events->push_back("logged " + text); }
 };
 
 class OrderOpener : public kit::URLOpener {
  public:
   std::vector<std::string>* events;
+  kit::OpenOutcome outcome;
   explicit OrderOpener(std::vector<std::string>* e) : events(e) {}
-  void open(const std::string& url) override { events->push_back("opened " + url); }
+  void open(const std::string& url, kit::OpenDone done) override {
+    events->push_back("opened " + url);
+    done(outcome);
+  }
 };
 
-TEST(ApplicationOpenURL, ReportsToTheHostThenOpens) {
-  std::vector<std::string> events;
-  OrderObserver observer(&events);
-  OrderOpener opener(&events);
-  kit::VirtualClock clock;
-  kit::SilentAudioOutput audio;
-  storetest::ScratchFolder folder;
-  kit::PlatformConfig config;
-  config.defaults = folder.path() / "defaults.sqlite3";
-  kit::Platform platform(config, clock, observer, audio, opener);
-
-  kit::Application::sharedApplication().openURL(kit::URL::URLWithString("https://example.com/app"));
-  EXPECT_EQ(events, (std::vector<std::string>{"reported https://example.com/app", "opened https://example.com/app"}));
+// The application reports the request, opens it, and tells the caller; a failure is logged once.
+TEST(ApplicationOpenURL, ReportsOpensAndTellsTheOutcome) {
+  struct Case {
+    kit::OpenOutcome outcome;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {{}, {"reported https://example.com/app", "opened https://example.com/app", "done 1"}},
+      {{false, "xdg-open is not installed"},
+       {"reported https://example.com/app", "opened https://example.com/app",
+        "logged could not open https://example.com/app: xdg-open is not installed", "done 0"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> events;
+    OrderObserver observer(&events);
+    OrderOpener opener(&events);
+    opener.outcome = c.outcome;
+    kit::VirtualClock clock;
+    kit::SilentAudioOutput audio;
+    storetest::ScratchFolder folder;
+    kit::PlatformConfig config;
+    config.defaults = folder.path() / "defaults.sqlite3";
+    kit::Platform platform(config, clock, observer, audio, opener);
+    testing::internal::CaptureStderr();
+    kit::Application::sharedApplication().openURL(kit::URL::URLWithString("https://example.com/app"),
+                                                  [&](bool opened) { events.push_back(opened ? "done 1" : "done 0"); });
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(printed, c.outcome.opened ? "" : "pellimore: could not open https://example.com/app: xdg-open is not installed\n");
+  }
 }
 
 // Puts a fake xdg-open first on PATH that records its arguments, one call a line.
@@ -72,6 +94,29 @@ class XdgOpenTest : public ::testing::Test {
   void TearDown() override {
     if (oldPath) ::setenv("PATH", oldPath->c_str(), 1);
     else ::unsetenv("PATH");
+  }
+
+  // Opens through a platform on the steady clock and runs its loop (a bounded while) until the outcome.
+  static std::optional<kit::OpenOutcome> openAndWait(kit::XdgURLOpener& opener, const std::string& url) {
+    kit::SteadyClock clock;
+    kit::Observer observer;
+    kit::SilentAudioOutput audio;
+    storetest::ScratchFolder scratch;
+    kit::PlatformConfig config;
+    config.defaults = scratch.path() / "defaults.sqlite3";
+    kit::Platform platform(config, clock, observer, audio, opener);
+    std::optional<kit::OpenOutcome> outcome;
+    opener.open(url, [&](const kit::OpenOutcome& o) { outcome = o; });
+    for (int i = 0; i < 2000 && !outcome; ++i) {
+      platform.runLoop().fireDueTimers();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return outcome;
+  }
+  void writeFake(const std::string& body) const {
+    const fs::path fake = folder.path() / "xdg-open";
+    std::ofstream(fake) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(fake, fs::perms::owner_all);
   }
 
   // Waits (a bounded while) for the fake to have been called `count` times.
@@ -110,7 +155,9 @@ TEST_F(XdgOpenTest, PassesTheAddressAsOneArgumentWithoutAShell) {
   // Characters a shell would act on reach xdg-open untouched, as its only argument.
   const std::string safe = "https://example.com/a?q=$(touch${IFS}pwned);x&y='z'`id`";
   kit::XdgURLOpener opener;
-  opener.open(safe);
+  const auto outcome = openAndWait(opener, safe);
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(outcome->opened) << outcome->problem;
   const auto lines = calls(1);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "1|" + safe);
@@ -123,24 +170,56 @@ TEST_F(XdgOpenTest, RefusesWhatIsNotAWebAddress) {
   };
   kit::XdgURLOpener opener;
   for (const auto& url : refused) {
-    testing::internal::CaptureStderr();
-    opener.open(url);
-    const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find("only http:// and https:// addresses are opened"), std::string::npos) << url;
+    std::optional<kit::OpenOutcome> outcome;
+    opener.open(url, [&](const kit::OpenOutcome& o) { outcome = o; });
+    ASSERT_TRUE(outcome) << url;
+    EXPECT_FALSE(outcome->opened) << url;
+    EXPECT_EQ(outcome->problem, "only http:// and https:// addresses are opened") << url;
   }
-  opener.open("HTTP://example.com/upper");  // the scheme is not case-sensitive
+  openAndWait(opener, "HTTP://example.com/upper");  // the scheme is not case-sensitive
   const auto lines = calls(1);
   EXPECT_EQ(lines, (std::vector<std::string>{"1|HTTP://example.com/upper"}));
 }
 
 TEST_F(XdgOpenTest, LeavesNoZombies) {
   kit::XdgURLOpener opener;
-  for (int i = 0; i < 3; ++i) opener.open("https://example.com/" + std::to_string(i));
+  for (int i = 0; i < 3; ++i) openAndWait(opener, "https://example.com/" + std::to_string(i));
   ASSERT_EQ(calls(3).size(), 3u);
   int zombies = 0;
   for (int i = 0; i < 500 && (zombies = zombieChildren()) > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(zombies, 0);
+}
+
+// What xdg-open does decides the outcome: its exit status, or still running when the verdict is due.
+TEST_F(XdgOpenTest, HearsWhetherThePageOpened) {
+  struct Case {
+    const char* fake;  // the fake's body; nullptr: no xdg-open at all
+    bool opened;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"exit 0", true, ""},
+      {"exit 3", false, "xdg-open found no program to open it with"},
+      {"exit 4", false, "xdg-open could not open it (status 4)"},
+      {"kill -9 $$", false, "xdg-open ended by signal 9"},
+      {"sleep 1", true, ""},  // a browser in the foreground: handed on
+      {nullptr, false, "xdg-open is not installed (it comes with xdg-utils)"},
+  };
+  for (const auto& c : cases) {
+    if (c.fake) {
+      writeFake(c.fake);
+      ::setenv("PATH", (folder.path().string() + ":" + oldPath.value_or("/usr/bin:/bin")).c_str(), 1);
+    } else {
+      ::setenv("PATH", folder.path().string().c_str(), 1);  // a PATH with no xdg-open on it
+      fs::remove(folder.path() / "xdg-open");
+    }
+    kit::XdgURLOpener opener(0.2);
+    const auto outcome = openAndWait(opener, "https://example.com/");
+    ASSERT_TRUE(outcome) << (c.fake ? c.fake : "none");
+    EXPECT_EQ(outcome->opened, c.opened) << (c.fake ? c.fake : "none");
+    EXPECT_EQ(outcome->problem, c.problem) << (c.fake ? c.fake : "none");
+  }
 }
 
 }  // namespace
