@@ -25,6 +25,7 @@
 #include "platform/PeoplePicker.h"
 #include "platform/PhotoAlbum.h"
 #include "tests/support/Files.h"
+#include "tests/support/SoundFiles.h"
 #include "tests/unit/app/HostFixture.h"
 #include "tests/unit/reliability/RunProgram.h"
 
@@ -190,6 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
                        writeBytes(t, r);
                        fs::resize_file(t, kTwoGigabytes);
                      },
+                     Outcome::Plays},
+        // Opened without decoding it: the player only probes, and plays it as a stream.
+        RingtoneCase{"a three-hour ringtone", [](const fs::path& t, const Bytes&) { testsupport::writeThreeHourRingtone(t); },
                      Outcome::Plays},
         RingtoneCase{"a folder named ring.m4r", [](const fs::path& t, const Bytes&) { fs::create_directory(t); },
                      Outcome::Silence}),

@@ -1,0 +1,94 @@
+// The sound formats a ringtone may come in: every sound-only container people keep music and ringtones
+// in plays (put in place of a ringtone, under the ringtone's name), converted by libswresample to the
+// output's 44.1 kHz stereo whatever its own rate and channels; playlists and descriptions that reach for
+// other files or the network are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/support/SoundFiles.h"
+#include "tests/unit/audio/AudioTestSupport.h"
+
+namespace {
+
+using namespace audio_test;
+
+const fs::path kSounds = PELLIMORE_TEST_SOUNDS;
+
+TEST(SoundFormats, EverySoundOnlyContainerPlays) {
+  kit::AudioModule* module = kit::AudioModule::shared();
+  ASSERT_NE(module, nullptr);
+  ScratchFolder scratch;
+  const char* files[] = {"tone.wma", "tone.ac3", "tone.eac3", "tone.dts", "tone.wv",  "tone.tta",  "tone.au",  "tone.mp3",
+                         "tone.ogg", "tone.opus", "tone.flac", "tone.mka", "tone.caf", "tone.aiff", "tone.w64"};
+  for (const char* name : files) {
+    const fs::path file = scratch / (std::string(name) + ".m4r");  // as a user puts it in place of a ringtone
+    fs::copy_file(kSounds / name, file);
+    std::string error;
+    const auto info = module->probe(file, error);
+    ASSERT_TRUE(info) << name << ": " << error;
+    // One second of tone; a format's encoder may add a frame of its own at the end.
+    EXPECT_GE(info->seconds, 0.99) << name;
+    EXPECT_LE(info->seconds, 1.2) << name;
+    const auto pcm = module->decode(file, 44100, 2, error);
+    ASSERT_TRUE(pcm) << name << ": " << error;
+    EXPECT_EQ(pcm->sampleRate, 44100);
+    EXPECT_EQ(pcm->channels, 2);
+    // Raw Dolby and DTS streams, MP3 and Windows Media give their length as an estimate from the bit
+    // rate or with a frame of the encoder's: the sound decoded is that length within a frame or two.
+    EXPECT_NEAR(double(pcm->frames()), info->seconds * 44100, info->seconds * 44100 * 0.05) << name;
+    EXPECT_GE(pcm->frames(), 44100 * 97 / 100) << name;
+    const float loudest = std::abs(*std::max_element(pcm->samples.begin(), pcm->samples.end(),
+                                                     [](float a, float b) { return std::abs(a) < std::abs(b); }));
+    EXPECT_GT(loudest, 0.2f) << name << ": the tone is heard";
+    EXPECT_LT(loudest, 0.5f) << name;
+  }
+}
+
+TEST(SoundFormats, PlaylistsAndNetworkDescriptionsAreRefused) {
+  kit::AudioModule* module = kit::AudioModule::shared();
+  ASSERT_NE(module, nullptr);
+  ScratchFolder scratch;
+  const std::string real = resource("Sonar.m4r").string();
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"an HLS playlist", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:4,\n" + real + "\n#EXT-X-ENDLIST\n"},
+      {"a concat list", "ffconcat version 1.0\nfile '" + real + "'\n"},
+      {"an SDP description", "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=ring\nc=IN IP4 127.0.0.1\nt=0 0\nm=audio 5004 RTP/AVP 0\n"},
+      {"an M3U list", "#EXTM3U\n#EXTINF:4,Sonar\n" + real + "\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = scratch.write("ring.m4r", c.text);
+    std::string error;
+    EXPECT_FALSE(module->probe(file, error)) << c.what;
+    EXPECT_NE(error.find("ring.m4r"), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+TEST(SoundFormats, AnyRateAndChannelCountIsConvertedToTheOutputsFormat) {
+  kit::AudioModule* module = kit::AudioModule::shared();
+  ASSERT_NE(module, nullptr);
+  ScratchFolder scratch;
+  const struct {
+    int rate, channels;
+  } cases[] = {{8000, 1}, {22050, 1}, {44100, 1}, {48000, 2}, {96000, 2}};
+  for (const auto& c : cases) {
+    const fs::path file = scratch / ("half a second at " + std::to_string(c.rate) + ".wav");
+    // Left at a quarter, right (where there is one) at minus a quarter of full scale. Mono comes out on
+    // both speakers 3 dB down, as libswresample mixes a centre channel into two.
+    testsupport::writeWav(file, c.rate, c.channels, c.rate / 2, [](std::int64_t, int ch) { return ch == 0 ? 8192 : -8192; });
+    std::string error;
+    const auto pcm = module->decode(file, 44100, 2, error);
+    ASSERT_TRUE(pcm) << error;
+    EXPECT_EQ(pcm->frames(), 22050) << c.rate << " Hz: the same length at 44.1 kHz";
+    const float left = pcm->samples[2 * 11025], right = pcm->samples[2 * 11025 + 1];
+    const float centre = 0.25f * float(M_SQRT1_2);
+    EXPECT_NEAR(left, c.channels == 1 ? centre : 0.25f, 0.01f) << c.rate;
+    EXPECT_NEAR(right, c.channels == 1 ? centre : -0.25f, 0.01f) << c.rate;
+  }
+}
+
+}  // namespace
