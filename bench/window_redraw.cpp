@@ -79,7 +79,12 @@ int main() {
     pango_layout_set_text(layout, "Incoming call", -1);
     const window::SdlScreen::Painting bare = [layout](cairo_t* cr, float) { reference::paintFrame(cr, layout, 0); };
     (void)screen->present(bare, {}, why);
-    const double referenceMs = percentile(timeIt([&](int) { (void)screen->present(bare, {}, why); }, kRounds), 50);
+    // A full redraw: the whole frame goes to the texture and on the screen, as after an expose.
+    const auto redraw = [&](const window::SdlScreen::Painting& paint) {
+      screen->invalidate();
+      (void)screen->present(paint, {}, why);
+    };
+    const double referenceMs = percentile(timeIt([&](int) { redraw(bare); }, kRounds), 50);
     g_object_unref(layout);
     g_object_unref(context);
     std::printf("window redraw at 2x, %-34s: present median %.2f ms\n", "reference (Cairo fill + text)", referenceMs);
@@ -109,8 +114,9 @@ int main() {
       // The median of a full redraw of what the scene shows now (the first frame of a screen, which fills
       // the caches, aside), printed with the drawing alone.
       const auto measure = [&](const char* what) {
-        const auto first = timeIt([&](int) { (void)screen->present(scene, {}, why); }, 1);
-        const auto shown = timeIt([&](int) { (void)screen->present(scene, {}, why); }, kRounds);
+        const window::SdlScreen::Painting paint = [&](cairo_t* cr, float scale) { render::draw(cr, scene, scale); };
+        const auto first = timeIt([&](int) { redraw(paint); }, 1);
+        const auto shown = timeIt([&](int) { redraw(paint); }, kRounds);
         cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
         const auto drawn = timeIt(
             [&](int) {
@@ -139,7 +145,7 @@ int main() {
       const auto scrolled = timeIt(
           [&](int i) {
             scene.pickerScroll = render::PickerScroll{wheel, 0, travel * float(std::sin(i * 0.05)) * float(std::sin(i * 0.05))};
-            (void)screen->present(scene, {}, why);
+            (void)screen->present(scene, {}, why);  // what the wheel changed
           },
           120);
       scene.pickerScroll = {};
@@ -157,7 +163,7 @@ int main() {
       vc.Now();
       const double incoming = measure("incoming call");
       // A shake frame shows the last frame again, moved: no drawing.
-      const auto shaken = timeIt([&](int) { (void)screen->reshow({5, 0}, why); }, kRounds);
+      const auto shaken = timeIt([&](int i) { (void)screen->reshow({i % 2 ? 5.0f : -5.0f, 0}, why); }, kRounds);
       std::printf("window redraw at 2x, %-34s: reshow median %.2f ms (p90 %.2f)\n", "incoming call, a shake frame",
                   percentile(shaken, 50), percentile(shaken, 90));
       const kit::Image photo = bigPhoto();

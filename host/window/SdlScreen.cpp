@@ -1,5 +1,7 @@
 #include "host/window/SdlScreen.h"
 
+#include "host/window/FrameDamage.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -96,6 +98,7 @@ void SdlScreen::dropTextures() {
   if (m_texture) SDL_DestroyTexture(m_texture);
   m_texture = nullptr;
   m_drawn = false;
+  m_onScreen = false;
   m_textureWidth = m_textureHeight = 0;
 }
 
@@ -124,7 +127,9 @@ bool SdlScreen::present(const Painting& paint, kit::Point shift, std::string& er
   const int th = std::max(1, static_cast<int>(std::lround(render::kScreenHeight * scale)));
   if (!m_texture || tw != m_textureWidth || th != m_textureHeight) {
     dropTextures();
-    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+    // The screen is opaque (every frame starts from black), so the texture and the frames are 32-bit RGB
+    // without alpha in the window's own layout: the copy to the window is a plain copy of rows.
+    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, tw, th);
     if (!m_texture) {
       error = SDL_GetError();
       return false;
@@ -133,29 +138,42 @@ bool SdlScreen::present(const Painting& paint, kit::Point shift, std::string& er
     SDL_SetTextureScaleMode(m_texture, SDL_ScaleModeLinear);
     m_textureWidth = tw;
     m_textureHeight = th;
+    m_front.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, tw, th));
+    m_back.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, tw, th));
+    if (cairo_surface_status(m_front.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_status(m_back.get()) != CAIRO_STATUS_SUCCESS) {
+      error = "no memory for a frame";
+      dropTextures();
+      return false;
+    }
   }
 
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(m_texture, nullptr, &pixels, &pitch) != 0) {
-    error = SDL_GetError();
-    return false;
-  }
-  // ARGB8888 in native byte order is Cairo's ARGB32: Cairo draws straight into the texture's memory.
-  cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, tw, th, pitch);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);  // the memory of a locked texture holds anything
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  // Cairo's RGB24 in native byte order is SDL's RGB888.
+  cairo_t* cr = cairo_create(m_back.get());
   paint(cr, scale);
   cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
-  SDL_UnlockTexture(m_texture);
-  m_drawn = true;
-  return copyToScreen(fit, shift, error);
+  cairo_surface_flush(m_back.get());
+  ++m_framesDrawn;
+
+  const unsigned char* drawn = cairo_image_surface_get_data(m_back.get());
+  const int stride = cairo_image_surface_get_stride(m_back.get());
+  const PixelRect damage = m_drawn && !m_wholeFrame
+                               ? changedRect(cairo_image_surface_get_data(m_front.get()), drawn, tw, th, stride)
+                               : PixelRect{0, 0, tw, th};
+  m_wholeFrame = false;
+  m_lastDamage = SDL_Rect{damage.x, damage.y, damage.width, damage.height};
+  if (!damage.empty()) {
+    if (SDL_UpdateTexture(m_texture, &m_lastDamage, drawn + static_cast<std::ptrdiff_t>(damage.y) * stride + damage.x * 4,
+                          stride) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    std::swap(m_front, m_back);
+    m_drawn = true;
+  }
+  const int dx = static_cast<int>(std::lround(shift.x * fit.scale)), dy = static_cast<int>(std::lround(shift.y * fit.scale));
+  if (damage.empty() && m_onScreen && dx == m_shownDx && dy == m_shownDy) return true;  // the screen shows it already
+  return copyToScreen(fit, dx, dy, error);
 }
 
 bool SdlScreen::reshow(kit::Point shift, std::string& error) {
@@ -165,23 +183,41 @@ bool SdlScreen::reshow(kit::Point shift, std::string& error) {
   if (m_textureWidth != std::max(1, static_cast<int>(std::lround(render::kScreenWidth * scale))) ||
       m_textureHeight != std::max(1, static_cast<int>(std::lround(render::kScreenHeight * scale))))
     return false;  // the window changed size since
-  return copyToScreen(fit, shift, error);
+  const int dx = static_cast<int>(std::lround(shift.x * fit.scale)), dy = static_cast<int>(std::lround(shift.y * fit.scale));
+  if (m_onScreen && dx == m_shownDx && dy == m_shownDy) return true;
+  return copyToScreen(fit, dx, dy, error);
 }
 
-bool SdlScreen::copyToScreen(const Letterbox& fit, kit::Point shift, std::string& error) {
-  SDL_RenderSetClipRect(m_renderer, nullptr);
-  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-  SDL_RenderClear(m_renderer);
-  // Whole output pixels, so that the copy stays sharp; what moves off the screen is cut at its edge.
-  const int dx = static_cast<int>(std::lround(shift.x * fit.scale)), dy = static_cast<int>(std::lround(shift.y * fit.scale));
+bool SdlScreen::copyToScreen(const Letterbox& fit, int dx, int dy, std::string& error) {
+  // Whole output pixels, so that the copy stays sharp; what moves off the screen is cut at its edge. The
+  // picture and black around it cover the whole output, so nothing needs clearing first (a renderer's
+  // back buffer holds nothing after a present).
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(m_renderer, &ow, &oh) != 0) SDL_GetWindowSize(m_window, &ow, &oh);
   const SDL_Rect screen{fit.x, fit.y, fit.width, fit.height};
   const SDL_Rect dest{fit.x + dx, fit.y + dy, fit.width, fit.height};
+  SDL_Rect shown{};
+  if (!SDL_IntersectRect(&screen, &dest, &shown)) shown = SDL_Rect{0, 0, 0, 0};
+  const SDL_Rect black[] = {
+      {0, 0, ow, shown.y},                                                  // above
+      {0, shown.y + shown.h, ow, oh - shown.y - shown.h},                   // below
+      {0, shown.y, shown.x, shown.h},                                       // left
+      {shown.x + shown.w, shown.y, ow - shown.x - shown.w, shown.h},        // right
+  };
+  SDL_RenderSetClipRect(m_renderer, nullptr);
+  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+  for (const SDL_Rect& r : black)
+    if (r.w > 0 && r.h > 0) SDL_RenderFillRect(m_renderer, &r);
   SDL_RenderSetClipRect(m_renderer, &screen);
   if (SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest) != 0) {
     error = SDL_GetError();
     return false;
   }
   SDL_RenderPresent(m_renderer);
+  m_onScreen = true;
+  m_shownDx = dx;
+  m_shownDy = dy;
+  ++m_framesPresented;
   return true;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// The window and what it shows: each frame is drawn by render::draw into the pixels of a streaming texture,
-// at the size the screen takes in the window (so nothing is scaled up), and copied between black bars.
+// The window and what it shows: each frame is drawn by render::draw into a frame of our own, at the size the
+// screen takes in the window (so nothing is scaled up); what differs from the last frame shown goes into a
+// streaming texture, which is copied between black bars. A frame that shows nothing new is not put on the
+// screen at all, and a shake moves the last frame without drawing it again.
 #include <SDL.h>
+#include <cairo.h>
 
 #include <filesystem>
 #include <functional>
@@ -32,7 +35,8 @@ class SdlScreen {
 
   // Draws `scene` and puts it on the screen moved `shift` points sideways (a shake: the whole picture
   // moves, so the frame is drawn unmoved and the copy is shifted); false (with SDL's reason in `error`)
-  // when the frame was lost.
+  // when the frame was lost. A frame whose pixels and shift are those already on the screen is not
+  // presented again.
   bool present(const render::Scene& scene, kit::Point shift, std::string& error);
   // The same for any picture: `paint` fills the screen's 320 x 480 points at `scale` pixels a point (the
   // benchmarks' reference frames take this path too).
@@ -43,6 +47,18 @@ class SdlScreen {
   bool reshow(kit::Point shift, std::string& error);
   // The renderer lost its textures (a device reset): they are made again on the next frame.
   void dropTextures();
+  // The window's pixels were lost (exposed, say): the next frame is put on the screen whole, whatever it
+  // shows.
+  void invalidate() {
+    m_onScreen = false;
+    m_wholeFrame = true;
+  }
+
+  // Frames drawn (by present) and frames put on the screen (by present or reshow) so far.
+  [[nodiscard]] long framesDrawn() const { return m_framesDrawn; }
+  [[nodiscard]] long framesPresented() const { return m_framesPresented; }
+  // The part of the last drawn frame that differed from the one before, in texture pixels (empty: none).
+  [[nodiscard]] SDL_Rect lastDamage() const { return m_lastDamage; }
 
   // The phone-screen point under a window coordinate, and under a touch (0..1 across the window).
   [[nodiscard]] kit::Point toScreen(float windowX, float windowY) const;
@@ -59,13 +75,24 @@ class SdlScreen {
   SdlScreen() = default;
   [[nodiscard]] Letterbox box() const;         // in output pixels
   [[nodiscard]] float outputPerWindow() const;  // output pixels per window unit
-  bool copyToScreen(const Letterbox& fit, kit::Point shift, std::string& error);
+  bool copyToScreen(const Letterbox& fit, int dx, int dy, std::string& error);
+
+  struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+  };
+  using Frame = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
   SDL_Window* m_window = nullptr;
   SDL_Renderer* m_renderer = nullptr;
   SDL_Texture* m_texture = nullptr;
   int m_textureWidth = 0, m_textureHeight = 0;
-  bool m_drawn = false;  // the texture holds the last frame
+  bool m_drawn = false;     // the texture holds the last frame
+  bool m_onScreen = false;  // the window shows the texture at m_shownDx, m_shownDy
+  bool m_wholeFrame = false;  // the next frame drawn goes to the texture whole
+  int m_shownDx = 0, m_shownDy = 0;
+  Frame m_front, m_back;    // the last frame drawn, and the one being drawn
+  SDL_Rect m_lastDamage{};
+  long m_framesDrawn = 0, m_framesPresented = 0;
   std::string m_rendererName;
 };
 

@@ -104,7 +104,21 @@ class Host {
           m_mouseDown = false;
           m_finger.reset();
         }
-        m_observer.needsDisplay();  // exposed, resized, shown: draw again
+        switch (e.window.event) {
+          // The window's pixels are gone or moved: show the last frame again (drawn again only if its
+          // size changed). Pointer crossings, focus and moves change nothing on the phone screen.
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED:
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            m_screen.invalidate();
+            m_exposed = true;
+            break;
+          default: break;
+        }
         break;
       case SDL_RENDER_DEVICE_RESET:
       case SDL_RENDER_TARGETS_RESET:
@@ -232,7 +246,7 @@ class Host {
 
   [[nodiscard]] window::FrameNeeds needs(double now) const {
     window::FrameNeeds n;
-    n.changed = m_observer.changed();
+    n.changed = m_observer.changed() || m_exposed;
     n.moving = m_shake.active(now) || m_shaking || m_input->animating();  // one more frame once a shake ends
     n.nextStep = nextStep();
     return n;
@@ -279,6 +293,7 @@ class Host {
       std::cerr << "pellimore: a frame could not be shown: " << error << '\n';
       m_toldDrawError = true;
     }
+    m_exposed = false;
     m_lastFrame = now;
     ++m_frames;
   }
@@ -295,6 +310,7 @@ class Host {
   window::Shake m_shake;
   window::Rumble m_rumble;
   bool m_shaking = false;
+  bool m_exposed = false;  // the window needs the last frame shown again
   bool m_running = true;
   bool m_mouseDown = false;
   std::optional<SDL_FingerID> m_finger;

@@ -1,6 +1,7 @@
 #pragma once
 // What the window host hears from the toolkit: a change on screen asks for a frame, a vibration for a
-// shake. The rest (sounds, alerts, the log) needs nothing of the window.
+// shake (which moves the frame already drawn: nothing on the screen changed). The rest (sounds, the log)
+// needs nothing of the window.
 #include <string>
 #include <utility>
 
@@ -11,10 +12,7 @@ namespace window {
 class WindowObserver final : public kit::Observer {
  public:
   void needsDisplay() override { m_changed = true; }
-  void vibrated() override {
-    ++m_vibrations;
-    m_changed = true;
-  }
+  void vibrated() override { ++m_vibrations; }
   void modalPresented(const std::string&) override { m_changed = true; }
   void modalDismissed(const std::string&) override { m_changed = true; }
   void alertShown(const kit::AlertView&) override { m_changed = true; }

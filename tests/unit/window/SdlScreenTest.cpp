@@ -1,0 +1,118 @@
+// What reaches the window: a frame is drawn into memory and only what changed goes on; a frame that shows
+// nothing new is not presented, and a shake moves the last frame without drawing anything. SDL's dummy
+// video driver stands in for a display (its window has real pixels behind a software renderer).
+#include "host/window/SdlScreen.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/window/FrameDamage.h"
+
+namespace {
+
+class SdlScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    std::string why;
+    screen = window::SdlScreen::open(window::ScreenOptions{1, false, {}}, why);
+    ASSERT_TRUE(screen) << why;
+  }
+  void TearDown() override {
+    screen.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ::unsetenv("SDL_VIDEODRIVER");
+  }
+
+  // A black screen with a white square at (x, y) points, 10 on a side; counts the times it is painted.
+  window::SdlScreen::Painting square(float x, float y) {
+    return [this, x, y](cairo_t* cr, float scale) {
+      ++paints;
+      cairo_scale(cr, scale, scale);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_paint(cr);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_rectangle(cr, x, y, 10, 10);
+      cairo_fill(cr);
+    };
+  }
+
+  bool present(const window::SdlScreen::Painting& paint, kit::Point shift = {}) {
+    std::string why;
+    const bool ok = screen->present(paint, shift, why);
+    EXPECT_TRUE(ok) << why;
+    return ok;
+  }
+
+  std::unique_ptr<window::SdlScreen> screen;
+  int paints = 0;
+};
+
+TEST_F(SdlScreenTest, AnUnchangedFrameIsNotPresented) {
+  present(square(20, 20));
+  EXPECT_EQ(screen->framesPresented(), 1);
+  present(square(20, 20));
+  EXPECT_EQ(screen->framesDrawn(), 2);
+  EXPECT_EQ(screen->framesPresented(), 1) << "the same pixels are on the screen already";
+  EXPECT_EQ(screen->lastDamage().w, 0);
+
+  // Only the part that changed goes to the texture: the square's old place and its new one.
+  present(square(40, 20));
+  EXPECT_EQ(screen->framesPresented(), 2);
+  const SDL_Rect damage = screen->lastDamage();
+  EXPECT_EQ(damage.x, 20);
+  EXPECT_EQ(damage.y, 20);
+  EXPECT_EQ(damage.w, 30);
+  EXPECT_EQ(damage.h, 10);
+
+  // Once the window has lost its pixels, the same frame is put on the screen again.
+  screen->invalidate();
+  present(square(40, 20));
+  EXPECT_EQ(screen->framesPresented(), 3);
+}
+
+TEST_F(SdlScreenTest, AShakeFrameIssuesNoDrawing) {
+  std::string why;
+  EXPECT_FALSE(screen->reshow({5, 0}, why)) << "nothing drawn yet: a frame must be drawn";
+  present(square(20, 20));
+  const int painted = paints;
+  for (float dx : {5.0f, -4.0f, 3.0f, 0.0f}) EXPECT_TRUE(screen->reshow({dx, 0}, why)) << why;
+  EXPECT_EQ(paints, painted);
+  EXPECT_EQ(screen->framesDrawn(), 1);
+  EXPECT_EQ(screen->framesPresented(), 5);
+  EXPECT_TRUE(screen->reshow({0, 0}, why));
+  EXPECT_EQ(screen->framesPresented(), 5) << "already shown unmoved";
+
+  // A drawn frame moved as the shake asks is presented though its pixels are the same.
+  present(square(20, 20), {3, 0});
+  EXPECT_EQ(screen->framesPresented(), 6);
+}
+
+TEST(FrameDamage, IsTheSmallestRectangleHoldingEveryChangedPixel) {
+  constexpr int kW = 8, kH = 6, kStride = kW * 4 + 8;  // rows padded, as a surface's may be
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> changed;  // pixels (x, y) that differ
+    window::PixelRect expected;
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"one pixel", {{3, 2}}, {3, 2, 1, 1}},
+      {"two corners", {{0, 0}, {7, 5}}, {0, 0, 8, 6}},
+      {"a column", {{5, 1}, {5, 4}}, {5, 1, 1, 4}},
+      {"spread over rows", {{6, 1}, {2, 3}}, {2, 1, 5, 3}},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned char> before(kStride * kH, 0x11), after(before);
+    for (const auto& [x, y] : c.changed) after[static_cast<std::size_t>(y * kStride + x * 4 + 1)] ^= 0xFF;
+    // Padding between rows is not picture: a difference there is none.
+    after[kW * 4 + 2] ^= 0xFF;
+    EXPECT_EQ(window::changedRect(before.data(), after.data(), kW, kH, kStride), c.expected) << c.what;
+  }
+}
+
+}  // namespace
