@@ -1,6 +1,9 @@
+// The command line, read with getopt_long: `--opt value` and `--opt=value` alike.
 #include "host/CommandLine.h"
 
-#include <map>
+#include <getopt.h>
+
+#include <array>
 
 std::string usage() {
   return "Usage: pellimore [OPTIONS]\n"
@@ -13,59 +16,133 @@ std::string usage() {
          "  --photos DIR          the saved-photos album (default the XDG Pictures folder)\n"
          "  --scale N             window: draw at 1x or 2x\n"
          "  --fullscreen          window: fill the screen\n"
-         "  --help                show this help\n"
+         "  --verbose             diagnostic lines on standard error too (else the system journal)\n"
+         "  -h, --help            show this help\n"
          "  --version             show the version\n\n"
+         "Options that take a value take it as --scale 2 or --scale=2.\n"
          "In the window: F11 toggles fullscreen, Ctrl+Q quits, F8 stands in for the proximity sensor.\n";
+}
+
+std::string usageError(const std::string& message) {
+  return "pellimore: " + message + " (pellimore --help lists the options)\n";
 }
 
 namespace {
 
-// The options that name a file or folder, and where each goes.
-std::map<std::string, std::filesystem::path*> pathOptions(CommandLine& cl) {
-  return {{"--defaults", &cl.paths.defaults},
-          {"--resources", &cl.paths.resources},
-          {"--contacts", &cl.paths.contacts},
-          {"--photos", &cl.paths.photos}};
+enum Option : int {
+  kHelp = 'h',
+  kHeadless = 256,
+  kScript,
+  kDefaults,
+  kResources,
+  kContacts,
+  kPhotos,
+  kScale,
+  kFullscreen,
+  kVerbose,
+  kVersion,
+};
+
+constexpr std::array<option, 12> kOptions{{
+    {"headless", no_argument, nullptr, kHeadless},
+    {"script", required_argument, nullptr, kScript},
+    {"defaults", required_argument, nullptr, kDefaults},
+    {"resources", required_argument, nullptr, kResources},
+    {"contacts", required_argument, nullptr, kContacts},
+    {"photos", required_argument, nullptr, kPhotos},
+    {"scale", required_argument, nullptr, kScale},
+    {"fullscreen", no_argument, nullptr, kFullscreen},
+    {"verbose", no_argument, nullptr, kVerbose},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+}};
+
+std::string flagName(int val) {
+  for (const auto& o : kOptions)
+    if (o.name && o.val == val) return std::string("--") + o.name;
+  return "-" + std::string(1, static_cast<char>(val));
 }
 
 }  // namespace
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, CommandLineError& error) {
   CommandLine cl;
-  const auto paths = pathOptions(cl);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](const char* flag) -> std::optional<std::string> {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        error.message = std::string(flag) + " needs a value";
-        return std::nullopt;
+  // getopt_long wants a writable argv of its own, program name first.
+  std::vector<std::string> words;
+  words.reserve(args.size() + 1);
+  words.emplace_back("pellimore");
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+
+  optind = 0;  // a fresh scan each call (glibc: 0 also resets its inner state)
+  opterr = 0;  // the messages are ours
+  // "+": stop at the first word that is no option, ':' : a missing value is told apart from an unknown option.
+  for (;;) {
+    int longIndex = -1;
+    const int c = getopt_long(argc, argv.data(), "+:h", kOptions.data(), &longIndex);
+    if (c == -1) break;
+    auto value = [&](int val, std::filesystem::path& into) {
+      if (!optarg || !*optarg) {
+        error.message = flagName(val) + " needs a value";
+        return false;
       }
-      return args[++i];
+      into = optarg;
+      return true;
     };
-    if (a == "--headless") cl.headless = true;
-    else if (a == "--fullscreen") cl.fullscreen = true;
-    else if (a == "--help" || a == "-h") cl.help = true;
-    else if (a == "--version") cl.version = true;
-    else if (a == "--script") {
-      auto v = value("--script");
-      if (!v) return std::nullopt;
-      cl.script = *v;
-    } else if (auto path = paths.find(a); path != paths.end()) {
-      auto v = value(a.c_str());
-      if (!v) return std::nullopt;
-      *path->second = *v;
-    } else if (a == "--scale") {
-      auto v = value("--scale");
-      if (!v) return std::nullopt;
-      if (*v != "1" && *v != "2") {
-        error.message = "--scale takes 1 or 2, not '" + *v + "'";
+    switch (c) {
+      case kHeadless: cl.headless = true; break;
+      case kFullscreen: cl.fullscreen = true; break;
+      case kVerbose: cl.verbose = true; break;
+      case kHelp: cl.help = true; break;
+      case kVersion: cl.version = true; break;
+      case kScript: {
+        std::filesystem::path script;
+        if (!value(c, script)) return std::nullopt;
+        cl.script = script;
+        break;
+      }
+      case kDefaults:
+        if (!value(c, cl.paths.defaults)) return std::nullopt;
+        break;
+      case kResources:
+        if (!value(c, cl.paths.resources)) return std::nullopt;
+        break;
+      case kContacts:
+        if (!value(c, cl.paths.contacts)) return std::nullopt;
+        break;
+      case kPhotos:
+        if (!value(c, cl.paths.photos)) return std::nullopt;
+        break;
+      case kScale: {
+        const std::string v = optarg ? optarg : "";
+        if (v.empty()) {
+          error.message = "--scale needs a value";
+          return std::nullopt;
+        }
+        if (v != "1" && v != "2") {
+          error.message = "--scale takes 1 or 2, not '" + v + "'";
+          return std::nullopt;
+        }
+        cl.scale = v == "1" ? 1 : 2;
+        break;
+      }
+      case ':': error.message = flagName(optopt) + " needs a value"; return std::nullopt;
+      default: {
+        // An unknown option, or a value given to one that takes none (--headless=yes).
+        std::string word = words[static_cast<std::size_t>(optind - 1)];
+        if (optopt != 0 && word.rfind("--", 0) != 0) word = "-" + std::string(1, static_cast<char>(optopt));
+        error.message = "unknown option '" + word + "'";
         return std::nullopt;
       }
-      cl.scale = *v == "1" ? 1 : 2;
-    } else {
-      error.message = "unknown option '" + a + "'";
-      return std::nullopt;
     }
+  }
+  if (optind < argc) {
+    error.message = "unknown option '" + words[static_cast<std::size_t>(optind)] + "'";
+    return std::nullopt;
   }
   if (cl.script && !cl.headless) {
     error.message = "--script needs --headless";

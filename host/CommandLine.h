@@ -13,6 +13,7 @@ struct CommandLine {
   kit::PlatformConfig paths;                    // --resources, --defaults, --contacts, --photos
   int scale = 0;                                // window: 1 or 2, 0 to choose from the display
   bool fullscreen = false;
+  bool verbose = false;  // diagnostic lines on standard error as well
   bool help = false;
   bool version = false;
 };
@@ -21,6 +22,8 @@ struct CommandLineError {
   std::string message;
 };
 
-// Parses argv; on a mistake returns the message to show with the usage.
+// Parses the arguments (without the program name); on a mistake gives nothing and the message.
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, CommandLineError& error);
 std::string usage();
+// The one line a mistake prints: the message and where the options are listed.
+std::string usageError(const std::string& message);

@@ -9,6 +9,7 @@
 #include "host/CommandLine.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/window/WindowHost.h"
+#include "platform/Log.h"
 #include "platform/OutsideFile.h"
 #include "platform/UserDefaults.h"
 #include "pellimore/Settings.h"
@@ -67,7 +68,7 @@ int run(int argc, char** argv) {
   CommandLineError error;
   auto cl = parseCommandLine(args, error);
   if (!cl) {
-    std::cerr << "pellimore: " << error.message << "\n\n" << usage();
+    std::cerr << usageError(error.message);
     return 2;
   }
   if (cl->help) {
@@ -84,6 +85,10 @@ int run(int argc, char** argv) {
       std::cerr << "pellimore: --defaults " << cl->paths.defaults.string() << " " << why << '\n';
       return 2;
     }
+  // Developer lines ("timer" every second of a call) are no reading for a user's terminal: on a desktop
+  // they go to the system journal, headless only to the trace; --verbose puts them on standard error.
+  if (cl->verbose) kit::routeDiagnostics(kit::Diagnostics::StandardError);
+  else kit::routeDiagnostics(cl->headless ? kit::Diagnostics::HostOnly : kit::Diagnostics::Journal);
   if (!cl->headless) return runWindow(*cl);
   return runHeadless(*cl, outputClosed);
 }

@@ -22,6 +22,31 @@ TEST(CommandLine, ReadsEveryFlag) {
   EXPECT_TRUE(cl->fullscreen);
 }
 
+// A value follows its flag as the next word or after "=", and both forms mix freely.
+TEST(CommandLine, TakesValuesAfterASpaceOrAnEqualsSign) {
+  CommandLineError error;
+  auto cl = parseCommandLine({"--scale=2", "--headless", "--script=a b.script", "--defaults=d=1.sqlite3", "--resources", "res",
+                              "--contacts=c.vcf", "--photos=pics", "--verbose"},
+                             error);
+  ASSERT_TRUE(cl) << error.message;
+  EXPECT_EQ(cl->scale, 2);
+  EXPECT_EQ(*cl->script, "a b.script");
+  EXPECT_EQ(cl->paths.defaults, "d=1.sqlite3");
+  EXPECT_EQ(cl->paths.resources, "res");
+  EXPECT_EQ(cl->paths.contacts, "c.vcf");
+  EXPECT_EQ(cl->paths.photos, "pics");
+  EXPECT_TRUE(cl->verbose);
+  cl = parseCommandLine({"--scale=1", "-h", "--version"}, error);
+  ASSERT_TRUE(cl) << error.message;
+  EXPECT_EQ(cl->scale, 1);
+  EXPECT_TRUE(cl->help);
+  EXPECT_TRUE(cl->version);
+  cl = parseCommandLine({}, error);
+  ASSERT_TRUE(cl);
+  EXPECT_FALSE(cl->verbose);
+  EXPECT_EQ(cl->scale, 0);
+}
+
 TEST(CommandLine, RefusesMistakesWithAMessage) {
   struct Case {
     std::vector<std::string> args;
@@ -33,12 +58,33 @@ TEST(CommandLine, RefusesMistakesWithAMessage) {
       {{"--photos", ""}, "--photos needs a value"},
       {{"--scale", "3"}, "--scale takes 1 or 2, not '3'"},
       {{"--script", "x"}, "--script needs --headless"},
+      {{"--scale=3"}, "--scale takes 1 or 2, not '3'"},
+      {{"--scale="}, "--scale needs a value"},
+      {{"--scale"}, "--scale needs a value"},
+      {{"--photos="}, "--photos needs a value"},
+      {{"--headless=yes"}, "unknown option '--headless=yes'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--headless", "stray"}, "unknown option 'stray'"},
   };
   for (const auto& c : cases) {
     CommandLineError error;
     EXPECT_FALSE(parseCommandLine(c.args, error)) << c.message;
     EXPECT_EQ(error.message, c.message);
   }
+}
+
+// A mistake is told in one line that points at --help, not with the whole help.
+TEST(CommandLine, AMistakeIsOneLineWithTheHint) {
+  const std::string line = usageError("unknown option '--bogus'");
+  EXPECT_EQ(line, "pellimore: unknown option '--bogus' (pellimore --help lists the options)\n");
+  EXPECT_EQ(line.find('\n'), line.size() - 1);
+}
+
+// The help lists every flag the parser knows.
+TEST(CommandLine, TheHelpListsEveryFlag) {
+  for (const char* flag : {"--headless", "--script FILE", "--defaults PATH", "--resources DIR", "--contacts PATH",
+                           "--photos DIR", "--scale N", "--fullscreen", "--verbose", "--help", "--version"})
+    EXPECT_NE(usage().find(flag), std::string::npos) << flag;
 }
 
 }  // namespace

@@ -735,4 +735,23 @@ INSTANTIATE_TEST_SUITE_P(
                 0, "ring.m4r: not a regular file", R"("event":"no-player","file":"ring.m4r")"}),
     [](const testing::TestParamInfo<RunCase>& info) { return testName(info.param.what); });
 
+// A mistake on the command line: status 2, nothing on standard output, and one line on standard error
+// that names the mistake and points at --help (the whole help is not printed).
+TEST(BadCommandLine, IsOneLineWithTheHint) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--scale=3"}, "--scale takes 1 or 2, not '3'"},
+      {{"--headless", "--defaults"}, "--defaults needs a value"},
+  };
+  for (const auto& [args, message] : cases) {
+    ScratchFolder scratch;
+    std::vector<std::string> argv{PELLIMORE_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto done = reliability_test::runProgram(argv, scratch.path());
+    EXPECT_EQ(done.status, 2) << message;
+    EXPECT_EQ(done.out, "") << message;
+    EXPECT_EQ(done.err, "pellimore: " + message + " (pellimore --help lists the options)\n");
+  }
+}
+
 }  // namespace
