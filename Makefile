@@ -13,8 +13,10 @@ SHELL := bash
 # these sloppiness settings.
 GENERATOR := $(if $(shell command -v ninja),-G Ninja)
 CCACHE    := $(shell command -v ccache)
-LAUNCHER  := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache \
-  "-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;$(CCACHE)")
+ifneq ($(CCACHE),)
+LAUNCHER  := -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+  "-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;$(CCACHE)"
+endif
 # A built tree says nothing: the build's lines that report no work are dropped.
 QUIET := grep -v -E '^(ninja: no work to do\.|\[[0-9]+/[0-9]+\] Re-checking globbed directories\.\.\.)$$' || true
 
