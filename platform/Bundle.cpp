@@ -23,11 +23,17 @@ std::filesystem::path Bundle::defaultResourceDirectory() {
   return (executableDirectory() / ".." / "share" / "pellimore").lexically_normal();
 }
 
+#ifndef PELLIMORE_INSTALL_LIBDIR
+#define PELLIMORE_INSTALL_LIBDIR "lib"
+#endif
+
 std::filesystem::path Bundle::moduleDirectory() {
   auto dir = executableDirectory();
   std::error_code ec;
-  for (const char* rel : {"../lib/pellimore", "../lib64/pellimore", "../lib/x86_64-linux-gnu/pellimore"}) {
-    auto candidate = (dir / rel).lexically_normal();
+  // The build tree's lib/pellimore, then the library folder the install was configured with
+  // (lib/aarch64-linux-gnu/pellimore in a Debian package for a phone).
+  for (const char* rel : {"lib", PELLIMORE_INSTALL_LIBDIR, "lib64", "lib/x86_64-linux-gnu"}) {
+    auto candidate = (dir / ".." / rel / "pellimore").lexically_normal();
     if (std::filesystem::is_directory(candidate, ec)) return candidate;
   }
   return (dir / "../lib/pellimore").lexically_normal();
