@@ -169,6 +169,8 @@ class ViewController final : public kit::ViewControllerBase,
   // A staged call is on its way (started, its delay still running), ringing or answered and not ended.
   // While it is, the machine must stay awake and the screen lit.
   [[nodiscard]] bool callUnderWay() const;
+  // The tag of the reminder alert, which a host may also bring to a person not looking at the window.
+  static constexpr long kReminderTag = 4;
 
  private:
   ViewController() = default;

@@ -10,7 +10,7 @@ void ViewController::ExitCount() {
       "System Alert",
       "the app \"Pellimore\" is already running !!!\n\n10 minutes have passed since the end the call\n\n please quit the app for save battery !!!",
       this, "OK");
-  reminder.setTag(4);
+  reminder.setTag(kReminderTag);
   reminder.show();
   kit::AudioServicesPlaySystemSound(kit::kSystemSoundID_Vibrate);
   std::string path = kit::stringWithFormat("%@/Sonar.m4r", {kit::Bundle::mainBundle().resourcePath()});

@@ -4,7 +4,8 @@ add_library(pellimore_e2e_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/e2e/support/Process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/e2e/support/Pixels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/e2e/support/XSession.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/e2e/support/CallDriver.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/e2e/support/CallDriver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/e2e/support/PrivateBus.cpp)
 target_include_directories(pellimore_e2e_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(pellimore_e2e_support PUBLIC PkgConfig::PANGOCAIRO pellimore_warnings)
 

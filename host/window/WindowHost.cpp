@@ -3,19 +3,25 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <deque>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "host/window/DesktopBus.h"
 #include "host/window/EventWait.h"
 #include "host/window/FramePacing.h"
+#include "host/window/Haptics.h"
 #include "host/window/Input.h"
+#include "host/window/ReminderNotice.h"
 #include "host/window/Rumble.h"
 #include "host/window/SdlAudio.h"
 #include "host/window/SdlScreen.h"
 #include "host/window/Shake.h"
+#include "host/window/SingleInstance.h"
+#include "host/window/SleepInhibitor.h"
 #include "host/window/WindowObserver.h"
 #include "platform/Device.h"
 #include "platform/Interface.h"
@@ -42,8 +48,8 @@ struct SdlSession {
 
 class Host {
  public:
-  Host(const kit::PlatformConfig& paths, window::SdlScreen& screen)
-      : m_screen(screen), m_platform(paths, m_clock, m_observer, m_audio, m_urls) {}
+  Host(const kit::PlatformConfig& paths, window::SdlScreen& screen, Uint32 busEvent)
+      : m_screen(screen), m_busEvent(busEvent), m_platform(paths, m_clock, m_observer, m_audio, m_urls) {}
 
   ~Host() {
     // The process ends: nothing more reaches the observer, and the app goes before the platform.
@@ -53,6 +59,8 @@ class Host {
     m_app.reset();
     m_rumble.stop();
     if (m_keepAwake) SDL_EnableScreenSaver();
+    for (const int notice : m_reminderNotices)
+      if (notice) m_notices.withdraw(notice);
   }
 
   // Launches the app; false (with the message printed) for a bad interface file.
@@ -169,6 +177,7 @@ class Host {
         break;
       default:
         if (e.type == m_audio.endedEvent()) m_audio.tend();
+        if (e.type == m_busEvent) m_bus.drain();
         break;
     }
   }
@@ -202,10 +211,12 @@ class Host {
   // field being edited, the screen saver follows the call, the audio device follows the sound.
   void afterTurn() {
     const double now = seconds();
-    if (m_observer.takeVibrations() > 0) {
+    if (const int vibrations = m_observer.takeVibrations(); vibrations > 0) {
       m_shake.begin(now);
       m_rumble.pulse();
+      for (int i = 0; i < vibrations; ++i) m_haptics.vibrate();
     }
+    tellReminders();
     if (!m_shake.active(now)) m_rumble.stop();
     m_input->tick(now);
 
@@ -222,12 +233,36 @@ class Host {
     }
 
     const bool awake = m_app->viewController()->callUnderWay();
+    m_sleep.hold(awake);
     if (awake != m_keepAwake) {
       m_keepAwake = awake;
       if (awake) SDL_DisableScreenSaver();
       else SDL_EnableScreenSaver();
     }
     m_audio.tend();
+  }
+
+  // A reminder that comes while the window is not in front also reaches the person as a desktop
+  // notification and the window's urgency hint; answering the alert withdraws both.
+  void tellReminders() {
+    for (const auto& event : m_observer.takeReminderEvents()) {
+      if (event.shown) {
+        const bool focused = (SDL_GetWindowFlags(m_screen.window()) & SDL_WINDOW_INPUT_FOCUS) != 0;
+        m_reminderNotices.push_back(focused ? 0 : m_notices.post(event.title, event.message));
+        if (!focused) SDL_FlashWindow(m_screen.window(), SDL_FLASH_UNTIL_FOCUSED);
+      } else if (!m_reminderNotices.empty()) {
+        if (const int notice = m_reminderNotices.front()) m_notices.withdraw(notice);
+        m_reminderNotices.pop_front();
+        SDL_FlashWindow(m_screen.window(), SDL_FLASH_CANCEL);
+      }
+    }
+  }
+
+  // A second start of the app, or the notification, asks for the window.
+  void raise() {
+    SDL_ShowWindow(m_screen.window());
+    SDL_RestoreWindow(m_screen.window());
+    SDL_RaiseWindow(m_screen.window());
   }
 
   // When a periodic animation (the spinner, the caret) next changes the picture after the last frame drawn.
@@ -299,6 +334,18 @@ class Host {
   }
 
   window::SdlScreen& m_screen;
+  Uint32 m_busEvent;
+  // The services of the desktop: they go after the app, and the bus after them.
+  window::DesktopBus m_bus{[type = m_busEvent] {
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+  }};
+  window::Haptics m_haptics{m_bus};
+  window::SleepInhibitor m_sleep{m_bus};
+  window::ReminderNotice m_notices{m_bus, [this] { raise(); }};
+  window::InstanceName m_name{m_bus, [this] { raise(); }};
+  std::deque<int> m_reminderNotices;  // per reminder alert up, front first: its notification, or 0
   kit::SteadyClock m_clock;
   window::WindowObserver m_observer;
   window::SdlAudio m_audio{m_clock};
@@ -343,6 +390,22 @@ int runWindow(const CommandLine& cl) {
     return noDisplay("neither an X11 nor a Wayland display is reachable");
   SDL_StopTextInput();  // SDL starts with text input on; it follows the field being edited
 
+  // One window app per settings store: a second start raises the first one's window.
+  window::InstanceLock lock(paths.defaults);
+  if (lock.state() == window::InstanceLock::State::HeldElsewhere) {
+    std::string why;
+    if (window::activateRunningInstance(why)) {
+      std::cerr << "pellimore: Pellimore is already running; its window was raised\n";
+      return 0;
+    }
+    std::cerr << "pellimore: Pellimore is already running on " << paths.defaults.string()
+              << " and its window could not be raised (" << why << ")\n";
+    return 1;
+  }
+  if (lock.state() == window::InstanceLock::State::Unavailable)
+    std::cerr << "pellimore: cannot lock " << lock.path().string() << " (" << lock.why()
+              << "): a second start will not be noticed\n";
+
   std::string error;
   window::ScreenOptions options;
   options.scale = cl.scale;
@@ -352,7 +415,8 @@ int runWindow(const CommandLine& cl) {
   auto screen = window::SdlScreen::open(options, error);
   if (!screen) return noDisplay(error);
 
-  Host host(paths, *screen);
+  const Uint32 busEvent = SDL_RegisterEvents(1);
+  Host host(paths, *screen, busEvent);
   if (!host.launch()) return 2;
   host.drawFirstFrame();
   if (std::getenv("PELLIMORE_EXIT_AFTER_FIRST_FRAME")) {

@@ -4,7 +4,10 @@
 // needs nothing of the window.
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/ViewController.h"
+#include "platform/AlertView.h"
 #include "platform/Observer.h"
 
 namespace window {
@@ -15,18 +18,32 @@ class WindowObserver final : public kit::Observer {
   void vibrated() override { ++m_vibrations; }
   void modalPresented(const std::string&) override { m_changed = true; }
   void modalDismissed(const std::string&) override { m_changed = true; }
-  void alertShown(const kit::AlertView&) override { m_changed = true; }
-  void alertAnswered(const kit::AlertView&, long) override { m_changed = true; }
+  void alertShown(const kit::AlertView& alert) override {
+    m_changed = true;
+    if (alert.tag() == ViewController::kReminderTag) m_reminders.push_back({alert.title(), alert.message(), true});
+  }
+  void alertAnswered(const kit::AlertView& alert, long) override {
+    m_changed = true;
+    if (alert.tag() == ViewController::kReminderTag) m_reminders.push_back({alert.title(), alert.message(), false});
+  }
 
   // Something changed since the last call.
   bool takeChanged() { return std::exchange(m_changed, false); }
   [[nodiscard]] bool changed() const { return m_changed; }
   // Vibrations since the last call.
   int takeVibrations() { return std::exchange(m_vibrations, 0); }
+  // Reminder alerts shown and answered since the last call, in order (alerts are answered in the order
+  // they were shown).
+  struct ReminderEvent {
+    std::string title, message;
+    bool shown;  // else answered
+  };
+  std::vector<ReminderEvent> takeReminderEvents() { return std::exchange(m_reminders, {}); }
 
  private:
   bool m_changed = true;  // the first frame
   int m_vibrations = 0;
+  std::vector<ReminderEvent> m_reminders;
 };
 
 }  // namespace window

@@ -66,8 +66,10 @@ XServer::~XServer() {
 
 Env XServer::env() const {
   // Without a session bus, D-Bus would try to start one for every client: an unreachable address fails at once.
+  // Nor the machine's system bus: a test that wants logind brings its own.
   return {{"DISPLAY", m_display}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pellimore-e2e"},
-          {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}};
+          {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/pellimore-e2e"}, {"WAYLAND_DISPLAY", ""},
+          {"SDL_VIDEODRIVER", "x11"}};
 }
 
 bool XServer::xdotool(std::vector<std::string> args) const {

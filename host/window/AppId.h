@@ -1,0 +1,7 @@
+#pragma once
+// The app's id on the desktop: its bus name, its desktop entry and its icon are named after it.
+namespace window {
+
+inline constexpr const char* kAppId = "io.github.pellimore.Pellimore";
+
+}  // namespace window

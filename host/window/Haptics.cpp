@@ -1,0 +1,39 @@
+#include "host/window/Haptics.h"
+
+#include <iostream>
+
+#include "host/window/AppId.h"
+
+namespace window {
+
+Haptics::~Haptics() {
+  m_bus.postAndWait(Bus::Session, [](GDBusConnection*) {});  // the vibrations asked for reach the daemon
+}
+
+void Haptics::vibrate() {
+  m_bus.post(Bus::Session, [this](GDBusConnection* c) {
+    if (m_unavailable) return;
+    if (!c) {
+      m_unavailable = true;
+      std::cerr << "pellimore: no session bus: vibrations shake the window only\n";
+      return;
+    }
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    ErrorRef error;
+    // The timeout -1 plays each feedback of the event once. The daemon ends them itself, and when we
+    // leave the bus.
+    VariantRef reply(g_dbus_connection_call_sync(c, "org.sigxcpu.Feedback", "/org/sigxcpu/Feedback",
+                                                 "org.sigxcpu.Feedback", "TriggerFeedback",
+                                                 g_variant_new("(ssa{sv}i)", kAppId, kEvent, &hints, -1),
+                                                 G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+                                                 DesktopBus::kCallTimeoutMs, nullptr, error.out()));
+    if (!reply) {
+      m_unavailable = true;
+      std::cerr << "pellimore: feedbackd cannot be reached (" << error.message()
+                << "): vibrations shake the window only\n";
+    }
+  });
+}
+
+}  // namespace window

@@ -1,0 +1,94 @@
+#include "host/window/ReminderNotice.h"
+
+#include <iostream>
+
+#include "host/window/AppId.h"
+
+namespace window {
+
+namespace {
+
+constexpr const char* kName = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr guchar kCritical = 2;
+
+}  // namespace
+
+ReminderNotice::~ReminderNotice() {
+  // The notifications still up go with the app; the subscription goes before this object.
+  m_bus.postAndWait(Bus::Session, [this](GDBusConnection* c) {
+    for (const auto& [number, id] : m_ids)
+      if (c) g_dbus_connection_call(c, kName, kPath, kName, "CloseNotification", g_variant_new("(u)", id), nullptr,
+                                    G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, nullptr, nullptr);
+    m_ids.clear();
+    if (m_subscribed) g_dbus_connection_signal_unsubscribe(m_subscribed, m_subscription);
+    m_subscribed = nullptr;
+  });
+}
+
+void ReminderNotice::subscribe(GDBusConnection* c) {
+  if (m_subscribed) return;
+  m_subscribed = c;
+  m_subscription = g_dbus_connection_signal_subscribe(
+      c, kName, kName, "ActionInvoked", kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+         gpointer data) {
+        auto* self = static_cast<ReminderNotice*>(data);
+        guint32 id = 0;
+        const gchar* action = nullptr;
+        g_variant_get(parameters, "(u&s)", &id, &action);
+        for (const auto& entry : self->m_ids)
+          if (entry.second == id) self->m_bus.toMain(self->m_raise);
+      },
+      this, nullptr);
+}
+
+int ReminderNotice::post(const std::string& title, const std::string& body) {
+  const int number = m_next++;
+  m_bus.post(Bus::Session, [this, number, title, body](GDBusConnection* c) {
+    if (m_unavailable) return;
+    if (!c) {
+      m_unavailable = true;
+      std::cerr << "pellimore: no session bus: the reminder shows in the window only\n";
+      return;
+    }
+    subscribe(c);
+    GVariantBuilder actions;
+    g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&actions, "s", "default");
+    g_variant_builder_add(&actions, "s", "Show");
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(kCritical));
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kAppId));
+    ErrorRef error;
+    // The expiry 0: it stays until the alert is answered (or the person closes it).
+    VariantRef reply(g_dbus_connection_call_sync(
+        c, kName, kPath, kName, "Notify",
+        g_variant_new("(susssasa{sv}i)", "Pellimore", 0u, kAppId, title.c_str(), body.c_str(), &actions, &hints, 0),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, error.out()));
+    if (!reply) {
+      m_unavailable = true;
+      std::cerr << "pellimore: no notification service (" << error.message()
+                << "): the reminder shows in the window only\n";
+      return;
+    }
+    guint32 id = 0;
+    g_variant_get(reply.v, "(u)", &id);
+    m_ids[number] = id;
+  });
+  return number;
+}
+
+void ReminderNotice::withdraw(int number) {
+  m_bus.post(Bus::Session, [this, number](GDBusConnection* c) {
+    const auto it = m_ids.find(number);
+    if (it == m_ids.end() || !c) return;
+    // No answer is awaited: a notification the person closed already is gone either way.
+    g_dbus_connection_call(c, kName, kPath, kName, "CloseNotification", g_variant_new("(u)", it->second), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, nullptr, nullptr);
+    m_ids.erase(it);
+  });
+}
+
+}  // namespace window

@@ -1,0 +1,272 @@
+// The services of a Linux phone's desktop, each on a private bus started by the test: feedbackd (the real
+// daemon, without a motor) for the vibrations, logind (python3-dbusmock: it cannot run in a test) for the
+// sleep inhibitor, the notification daemon (python3-dbusmock) for the reminder. First each service's
+// client in this process, then the whole app in a window on a private X server.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "host/window/DesktopBus.h"
+#include "host/window/Haptics.h"
+#include "host/window/ReminderNotice.h"
+#include "host/window/SingleInstance.h"
+#include "host/window/SleepInhibitor.h"
+#include "tests/e2e/support/CallDriver.h"
+#include "tests/e2e/support/PrivateBus.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace e2e;
+using std::chrono::milliseconds;
+
+constexpr const char* kLogind = "org.freedesktop.login1";
+constexpr const char* kNotifications = "org.freedesktop.Notifications";
+constexpr const char* kFeedback = "org.sigxcpu.Feedback";
+constexpr const char* kTrigger = "member=TriggerFeedback";
+
+// Polls `condition` until it holds or `limit` has passed.
+template <class F>
+bool eventually(F condition, milliseconds limit = milliseconds(5000)) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return true;
+}
+
+class PhoneServices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("pellimore-desktop-" + std::to_string(::getpid()) + "-" + std::to_string(s_count++));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    driver.reset();
+    x.reset();
+    session.reset();
+    system.reset();
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+
+  // The buses with the services on them; skips when D-Bus or python3-dbusmock is not installed.
+  void startBuses(bool withFeedbackd = true) {
+    std::string why;
+    bool missing = false;
+    system = PrivateBus::start(PrivateBus::Kind::System, dir, why, missing);
+    if (missing) GTEST_SKIP() << why;
+    ASSERT_TRUE(system) << why;
+    session = PrivateBus::start(PrivateBus::Kind::Session, dir, why, missing);
+    ASSERT_TRUE(session) << why;
+    if (run({PrivateBus::python().string(), "-c", "import dbusmock"}, milliseconds(10000)).status != 0)
+      GTEST_SKIP() << "python3-dbusmock is not installed";
+    ASSERT_TRUE(system->mock("logind", kLogind, why)) << why;
+    ASSERT_TRUE(session->mock("notification_daemon", kNotifications, why)) << why;
+    if (withFeedbackd) {
+      if (!fs::exists("/usr/libexec/feedbackd")) GTEST_SKIP() << "feedbackd is not installed";
+      ASSERT_TRUE(session->monitor("type='method_call',interface='org.sigxcpu.Feedback'", why)) << why;
+      // No motor here: the daemon still takes each event and tells which it got (in its debug log).
+      ASSERT_TRUE(session->service({"/usr/libexec/feedbackd"}, {{"GSETTINGS_BACKEND", "memory"}, {"G_MESSAGES_DEBUG", "all"}},
+                                   kFeedback, why))
+          << why;
+    }
+  }
+
+  // Points this process's clients at the private buses.
+  void useBuses() {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", session->address().c_str(), 1);
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", system->address().c_str(), 1);
+  }
+
+  [[nodiscard]] std::string inhibitors() const {
+    return system->call(kLogind, "/org/freedesktop/login1", "org.freedesktop.login1.Manager.ListInhibitors").value_or("?");
+  }
+  [[nodiscard]] bool inhibited() const { return inhibitors().find("'Pellimore'") != std::string::npos; }
+  [[nodiscard]] bool released() const { return inhibitors() == "(@a(ssssuu) [],)\n"; }
+  [[nodiscard]] std::string notificationCalls() const {
+    return session->call(kNotifications, "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock.GetCalls").value_or("?");
+  }
+
+  // The app in a window on a private X server, on the private buses.
+  void launchApp(const Env& extra = {}) {
+    std::string why;
+    bool missing = false;
+    x = XServer::start(why, missing);
+    if (missing) GTEST_SKIP() << why;
+    ASSERT_TRUE(x) << why;
+    driver = std::make_unique<CallDriver>(PELLIMORE_BINARY, *x, dir / "app");
+    ASSERT_TRUE(driver->prepare(0, why)) << why;
+    Env env = extra;
+    for (const auto* bus : {session.get(), system.get()})
+      if (bus)
+        for (const auto& [k, v] : bus->env()) env[k] = v;
+    ASSERT_TRUE(driver->launch(env, why)) << why;
+  }
+
+  static inline int s_count = 0;
+  fs::path dir;
+  std::unique_ptr<PrivateBus> system, session;
+  std::unique_ptr<XServer> x;
+  std::unique_ptr<CallDriver> driver;
+};
+
+TEST_F(PhoneServices, TheSleepInhibitorIsHeldWhileWantedAndLetGoAtOnce) {
+  startBuses(false);
+  useBuses();
+  window::DesktopBus bus(nullptr);
+  {
+    window::SleepInhibitor sleep(bus);
+    sleep.hold(true);
+    sleep.hold(true);  // held once, however often asked
+    bus.postAndWait(window::Bus::System, [](GDBusConnection*) {});
+    EXPECT_EQ(inhibitors(), "([('sleep', 'Pellimore', 'a staged call is due', 'block', uint32 1000, uint32 123456)],)\n");
+    sleep.hold(false);
+    bus.postAndWait(window::Bus::System, [](GDBusConnection*) {});
+    EXPECT_TRUE(eventually([&] { return released(); })) << inhibitors();
+    sleep.hold(true);
+    bus.postAndWait(window::Bus::System, [](GDBusConnection*) {});
+    EXPECT_TRUE(inhibited());
+  }
+  EXPECT_TRUE(eventually([&] { return released(); })) << "still held after the app let go: " << inhibitors();
+}
+
+TEST_F(PhoneServices, TheReminderIsACriticalNotificationWithdrawnWhenAnswered) {
+  startBuses(false);
+  useBuses();
+  window::DesktopBus bus(nullptr);
+  window::ReminderNotice notices(bus, [] {});
+  const int first = notices.post("System Alert", "10 minutes have passed");
+  bus.postAndWait(window::Bus::Session, [](GDBusConnection*) {});
+  const std::string calls = notificationCalls();
+  EXPECT_NE(calls.find("'Notify', [<'Pellimore'>, <uint32 0>, <'io.github.pellimore.Pellimore'>, <'System Alert'>, "
+                       "<'10 minutes have passed'>"),
+            std::string::npos)
+      << calls;
+  EXPECT_NE(calls.find("'urgency': <byte 0x02>"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("'desktop-entry': <'io.github.pellimore.Pellimore'>"), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("CloseNotification"), std::string::npos);
+  notices.withdraw(first);
+  notices.withdraw(first);  // once only
+  bus.postAndWait(window::Bus::Session, [](GDBusConnection*) {});
+  EXPECT_TRUE(eventually([&] { return occurrences(notificationCalls(), "'CloseNotification', [<1>]") == 1; }))
+      << notificationCalls();
+}
+
+TEST_F(PhoneServices, EachVibrationIsOneFeedbackdEvent) {
+  startBuses();
+  useBuses();
+  {
+    window::DesktopBus bus(nullptr);
+    window::Haptics haptics(bus);
+    haptics.vibrate();
+    haptics.vibrate();
+  }
+  EXPECT_TRUE(eventually([&] { return occurrences(session->monitored(), kTrigger) == 2; })) << session->monitored();
+  EXPECT_EQ(occurrences(session->monitored(), "string \"message-sent-instant\""), 2);
+  EXPECT_EQ(occurrences(session->monitored(), "string \"io.github.pellimore.Pellimore\""), 2);
+}
+
+TEST_F(PhoneServices, WithoutServicesEachFallbackIsSaidOnce) {
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
+  testing::internal::CaptureStderr();
+  {
+    window::DesktopBus bus(nullptr);
+    window::Haptics haptics(bus);
+    window::SleepInhibitor sleep(bus);
+    window::ReminderNotice notices(bus, [] {});
+    for (int i = 0; i < 3; ++i) {
+      haptics.vibrate();
+      sleep.hold(true);
+      sleep.hold(false);
+      notices.withdraw(notices.post("System Alert", "text"));
+    }
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(occurrences(said, "vibrations shake the window only"), 1) << said;
+  EXPECT_EQ(occurrences(said, "the machine may sleep"), 1) << said;
+  EXPECT_EQ(occurrences(said, "the reminder shows in the window only"), 1) << said;
+  std::string why;
+  EXPECT_FALSE(window::activateRunningInstance(why));
+}
+
+TEST_F(PhoneServices, TheLockIsHeldByOneAndGoesWithIt) {
+  const fs::path store = dir / "defaults.sqlite3";
+  {
+    window::InstanceLock first(store);
+    EXPECT_EQ(first.state(), window::InstanceLock::State::Held);
+    window::InstanceLock second(store);  // flock: another open file description, as another process has
+    EXPECT_EQ(second.state(), window::InstanceLock::State::HeldElsewhere);
+  }
+  window::InstanceLock again(store);
+  EXPECT_EQ(again.state(), window::InstanceLock::State::Held);
+  window::InstanceLock nowhere(dir / "no" / "such" / "\x01" / "store");
+  EXPECT_NE(nowhere.state(), window::InstanceLock::State::HeldElsewhere);
+}
+
+// The whole app on a phone's services, in a window: a call with a five-second delay.
+TEST_F(PhoneServices, AStagedCallKeepsTheMachineAwakeAndVibratesTheMotorPerBeat) {
+  startBuses();
+  launchApp();
+  EXPECT_TRUE(released()) << "held before any call: " << inhibitors();
+  std::string why;
+  ASSERT_TRUE(driver->stageCall(0, why)) << why;
+  EXPECT_TRUE(eventually([&] { return inhibited(); })) << "no inhibitor after Start: " << inhibitors();
+  EXPECT_EQ(occurrences(session->monitored(), kTrigger), 0) << "the motor ran before the call came";
+  ASSERT_TRUE(driver->waitFor("incoming", kWholeScreen, milliseconds(12000), 16)) << driver->appOutput();
+  // The pair of the first beat (2.6 s and 3.2 s after the call came in), then answered before the next.
+  ASSERT_TRUE(eventually([&] { return occurrences(session->monitored(), kTrigger) >= 2; }, milliseconds(8000)))
+      << session->monitored();
+  ASSERT_TRUE(driver->tap(kAnswerButton));
+  ASSERT_TRUE(driver->waitFor("c0", kCallGrid, milliseconds(5000))) << "the in-call screen did not come";
+  EXPECT_TRUE(inhibited()) << "let go during the call";
+  std::this_thread::sleep_for(milliseconds(2600));  // a beat: the next pair would have come by now
+  EXPECT_EQ(occurrences(session->monitored(), kTrigger), 2) << "the motor ran after answering";
+  EXPECT_EQ(occurrences(session->monitored(), "string \"message-sent-instant\""), 2);
+  ASSERT_TRUE(driver->tap(kEndButton));
+  EXPECT_TRUE(eventually([&] { return released(); })) << "still held after End: " << inhibitors();
+
+  driver->app().signal(SIGTERM);
+  const auto status = driver->app().wait(milliseconds(5000));
+  ASSERT_TRUE(status) << "the app did not end";
+  EXPECT_EQ(*status, 0) << driver->appOutput();
+  EXPECT_EQ(driver->appOutput().find("cannot be reached"), std::string::npos) << driver->appOutput();
+}
+
+TEST_F(PhoneServices, AKilledAppLeavesNoInhibitorBehind) {
+  startBuses(false);
+  launchApp();
+  std::string why;
+  ASSERT_TRUE(driver->stageCall(0, why)) << why;
+  ASSERT_TRUE(eventually([&] { return inhibited(); })) << inhibitors();
+  driver->app().signal(SIGKILL);
+  ASSERT_TRUE(driver->app().wait(milliseconds(5000)));
+  EXPECT_TRUE(eventually([&] { return released(); })) << "logind still holds it: " << inhibitors();
+}
+
+TEST_F(PhoneServices, ASecondStartRaisesTheFirstWindow) {
+  startBuses(false);
+  launchApp();
+  Env env = x->env();
+  for (const Env& bus : {session->env(), system->env()})
+    for (const auto& [k, v] : bus) env[k] = v;
+  const fs::path app = dir / "app";
+  const RunResult second = run({PELLIMORE_BINARY, "--scale", "2", "--defaults", (app / "defaults.sqlite3").string()},
+                               milliseconds(15000), env);
+  EXPECT_EQ(second.status, 0) << second.output;
+  EXPECT_NE(second.output.find("already running; its window was raised"), std::string::npos) << second.output;
+  EXPECT_TRUE(driver->app().running()) << driver->appOutput();
+
+  // Without the session bus the second start cannot reach the first, and still stays off its store.
+  env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (dir / "no-bus").string();
+  const RunResult third = run({PELLIMORE_BINARY, "--defaults", (app / "defaults.sqlite3").string()}, milliseconds(15000), env);
+  EXPECT_EQ(third.status, 1) << third.output;
+  EXPECT_NE(third.output.find("already running"), std::string::npos) << third.output;
+}
+
+}  // namespace
