@@ -22,6 +22,7 @@
 #include "host/window/Shake.h"
 #include "host/window/SingleInstance.h"
 #include "host/window/SleepInhibitor.h"
+#include "host/window/WaylandSeat.h"
 #include "host/window/WindowObserver.h"
 #include "platform/Device.h"
 #include "platform/Interface.h"
@@ -380,13 +381,20 @@ int runWindow(const CommandLine& cl) {
   SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Waiting for a staged call");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is handled as the mouse, touches as touches
+  const char* askedDriver = std::getenv("SDL_VIDEODRIVER");
+  const char* x11Display = std::getenv("DISPLAY");
+  const std::string asked = askedDriver ? askedDriver : "";
+  const bool mayUseWayland = asked.empty() || asked.find("wayland") != std::string::npos;
+  const window::DriverChoice choice = window::chooseVideoDriver(
+      asked, mayUseWayland ? window::waylandOffersSeat() : std::nullopt, x11Display && *x11Display);
+  if (!choice.error.empty()) return noDisplay(choice.error);
+  if (!choice.hint.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, choice.hint.c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
   SdlSession session;
   // Without X11 or Wayland SDL falls back to drivers that show nothing (and wake every millisecond);
   // they serve only when asked for by name.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if ((driver == "offscreen" || driver == "dummy") && !(asked && std::string(asked).find(driver) != std::string::npos))
+  if ((driver == "offscreen" || driver == "dummy") && asked.find(driver) == std::string::npos)
     return noDisplay("neither an X11 nor a Wayland display is reachable");
   SDL_StopTextInput();  // SDL starts with text input on; it follows the field being edited
 

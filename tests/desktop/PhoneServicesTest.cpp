@@ -224,10 +224,15 @@ TEST_F(PhoneServices, AStagedCallKeepsTheMachineAwakeAndVibratesTheMotorPerBeat)
       << session->monitored();
   ASSERT_TRUE(driver->tap(kAnswerButton));
   ASSERT_TRUE(driver->waitFor("c0", kCallGrid, milliseconds(5000))) << "the in-call screen did not come";
+  const int atAnswer = occurrences(session->monitored(), kTrigger);
   EXPECT_TRUE(inhibited()) << "let go during the call";
   std::this_thread::sleep_for(milliseconds(2600));  // a beat: the next pair would have come by now
-  EXPECT_EQ(occurrences(session->monitored(), kTrigger), 2) << "the motor ran after answering";
-  EXPECT_EQ(occurrences(session->monitored(), "string \"message-sent-instant\""), 2);
+  // Answering stops the pulse; only the second vibration of a pair already begun may still come. On a
+  // slow machine the answer may land after a later beat: whole pairs, all the same.
+  const int after = occurrences(session->monitored(), kTrigger);
+  EXPECT_LE(after, atAnswer + 1) << "the motor ran on after answering";
+  EXPECT_EQ(after % 2, 0) << "a beat without its pair";
+  EXPECT_EQ(occurrences(session->monitored(), "string \"message-sent-instant\""), after);
   ASSERT_TRUE(driver->tap(kEndButton));
   EXPECT_TRUE(eventually([&] { return released(); })) << "still held after End: " << inhibitors();
 
