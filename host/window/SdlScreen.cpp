@@ -206,6 +206,9 @@ bool SdlScreen::copyToScreen(const Letterbox& fit, int dx, int dy, std::string& 
   };
   SDL_RenderSetClipRect(m_renderer, nullptr);
   SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+  // Cleared all the same: on Wayland, after the compositor resized the window (phoc maximises it), SDL
+  // 2.26 drew the copy below at the old window's place until a clear went through.
+  SDL_RenderClear(m_renderer);
   for (const SDL_Rect& r : black)
     if (r.w > 0 && r.h > 0) SDL_RenderFillRect(m_renderer, &r);
   SDL_RenderSetClipRect(m_renderer, &screen);
