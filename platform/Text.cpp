@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <fmt/printf.h>
+
 namespace kit {
 namespace {
 
@@ -90,61 +92,49 @@ namespace {
 // A width or precision past this is a mistake in the format, not a wish for a text that long.
 constexpr int kMaxFieldWidth = 4096;
 
-struct Field {
-  bool left = false, plus = false, space = false, zero = false, alt = false;
+// One conversion of a format, as read: its flags, width and precision, and its letter.
+struct Conversion {
+  std::string flags;
   int width = -1;
   int precision = -1;
-  char conv = 0;
+  char letter = 0;
+
+  // The printf conversion libfmt is given: these flags (of ours), the width and precision, and `as`.
+  [[nodiscard]] std::string spec(std::string_view allowedFlags, bool withPrecision, char as) const {
+    std::string out = "%";
+    for (char f : flags)
+      if (allowedFlags.find(f) != std::string_view::npos) out += f;
+    if (width >= 0) out += std::to_string(width);
+    if (withPrecision && precision >= 0) out += "." + std::to_string(precision);
+    out += as;
+    return out;
+  }
+  [[nodiscard]] bool has(char flag) const { return flags.find(flag) != std::string::npos; }
 };
 
-std::string pad(std::string body, const Field& field, bool numeric) {
-  if (field.width < 0 || static_cast<int>(body.size()) >= field.width) return body;
-  std::size_t fill = static_cast<std::size_t>(field.width) - body.size();
-  if (field.left) return body + std::string(fill, ' ');
-  if (field.zero && numeric) {
-    // Zeros go after the sign.
-    std::size_t at = (!body.empty() && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) ? 1 : 0;
-    body.insert(at, fill, '0');
-    return body;
-  }
+// libfmt 9 writes at most 767 significant digits in fixed notation and leaves out the zeros that
+// follow them (every double is exact in fewer); printf writes them. They are put back, before the field
+// is widened to its width.
+std::string fixedWithAllDecimals(double v, const Conversion& c) {
+  Conversion bare = c;
+  bare.width = -1;
+  std::string body = fmt::sprintf(bare.spec("-+ 0#", true, c.letter), v);
+  const int precision = c.precision < 0 ? 6 : c.precision;
+  const std::size_t point = body.find('.');
+  if (!std::isfinite(v) || precision == 0 || point == std::string::npos) return fmt::sprintf(c.spec("-+ 0#", true, c.letter), v);
+  const std::size_t decimals = body.size() - point - 1;
+  if (decimals >= static_cast<std::size_t>(precision)) return fmt::sprintf(c.spec("-+ 0#", true, c.letter), v);
+  body.append(static_cast<std::size_t>(precision) - decimals, '0');
+  if (c.width < 0 || body.size() >= static_cast<std::size_t>(c.width)) return body;
+  const std::size_t fill = static_cast<std::size_t>(c.width) - body.size();
+  if (c.has('-')) return body + std::string(fill, ' ');
+  if (c.has('0')) return body.insert(body[0] == '-' || body[0] == '+' || body[0] == ' ' ? 1 : 0, fill, '0');
   return std::string(fill, ' ') + body;
 }
 
-std::string signOf(bool negative, const Field& field) {
-  if (negative) return "-";
-  if (field.plus) return "+";
-  if (field.space) return " ";
-  return "";
-}
-
-std::string formatFloat(double v, const Field& field) {
-  const bool upper = field.conv == 'E' || field.conv == 'G' || field.conv == 'F';
-  if (std::isnan(v)) return pad(signOf(std::signbit(v), field) + (upper ? "NAN" : "nan"), field, false);
-  if (std::isinf(v)) return pad(signOf(v < 0, field) + (upper ? "INF" : "inf"), field, false);
-  bool negative = std::signbit(v);
-  double a = std::fabs(v);
-  int precision = field.precision < 0 ? 6 : field.precision;
-  // Room for the 309 digits of the largest double before the point, the precision's after it, and an exponent.
-  std::string buf(static_cast<std::size_t>(precision) + 400, '\0');
-  char* const first = buf.data();
-  char* const last = first + buf.size();
-  std::to_chars_result r{};
-  switch (field.conv) {
-    case 'e': case 'E': r = std::to_chars(first, last, a, std::chars_format::scientific, precision); break;
-    case 'g': case 'G': r = std::to_chars(first, last, a, std::chars_format::general, precision == 0 ? 1 : precision); break;
-    default: r = std::to_chars(first, last, a, std::chars_format::fixed, precision); break;
-  }
-  std::string body(first, r.ptr);
-  if (field.conv == 'e' || field.conv == 'E') {
-    // printf writes at least two exponent digits ("1e+05"), to_chars as few as needed.
-    auto e = body.find('e');
-    if (e != std::string::npos && body.size() - e == 3) body.insert(e + 2, "0");
-  }
-  // The alternative form always has a point, before the exponent ("1.e+05").
-  if (field.alt && precision == 0 && body.find('.') == std::string::npos) body.insert(std::min(body.find('e'), body.size()), ".");
-  if (field.conv == 'E' || field.conv == 'G')
-    for (char& c : body) c = static_cast<char>(c == 'e' ? 'E' : c);
-  return pad(signOf(negative, field) + body, field, true);
+std::string formatDouble(double v, const Conversion& c) {
+  if (c.letter == 'f' || c.letter == 'F') return fixedWithAllDecimals(v, c);
+  return fmt::sprintf(c.spec("-+ 0#", true, c.letter), v);
 }
 
 // A double given for an integer conversion: its whole part, held to the range (NaN gives 0).
@@ -155,16 +145,14 @@ long long saturatingInteger(double d) {
   return static_cast<long long>(d);
 }
 
-std::string formatInt(long long v, const Field& field) {
-  bool negative = v < 0;
-  unsigned long long a = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-  std::string body = std::to_string(a);
-  if (field.precision == 0 && a == 0) body.clear();  // as printf: no digits at all for zero at precision 0
-  if (field.precision >= 0 && static_cast<int>(body.size()) < field.precision)
-    body.insert(0, static_cast<std::size_t>(field.precision) - body.size(), '0');
-  Field s = field;
-  if (field.precision >= 0) s.zero = false;
-  return pad(signOf(negative, s) + body, s, true);
+std::string formatInteger(long long v, const Conversion& c) {
+  // Zero at precision 0 has no digits at all, as in printf: only the sign is left (libfmt writes "0").
+  if (v == 0 && c.precision == 0) {
+    const char* sign = c.has('+') ? "+" : c.has(' ') ? " " : "";
+    return fmt::sprintf(c.spec("-", false, 's'), sign);
+  }
+  // %i and %u read as %d; '#' means nothing for them.
+  return fmt::sprintf(c.spec("-+ 0", true, 'd'), v);
 }
 
 }  // namespace
@@ -174,9 +162,8 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
   auto next = args.begin();
   auto take = [&]() -> const FormatArg* { return next == args.end() ? nullptr : &*next++; };
   for (std::size_t i = 0; i < format.size(); ++i) {
-    char c = format[i];
-    if (c != '%') {
-      out += c;
+    if (format[i] != '%') {
+      out += format[i];
       continue;
     }
     if (i + 1 < format.size() && format[i + 1] == '%') {
@@ -184,59 +171,48 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
       ++i;
       continue;
     }
-    Field field;
+    Conversion c;
     std::size_t j = i + 1;
-    for (; j < format.size(); ++j) {
-      char f = format[j];
-      if (f == '-') field.left = true;
-      else if (f == '+') field.plus = true;
-      else if (f == ' ') field.space = true;
-      else if (f == '0') field.zero = true;
-      else if (f == '#') field.alt = true;
-      else break;
-    }
-    while (j < format.size() && format[j] >= '0' && format[j] <= '9') {
-      field.width = std::min((field.width < 0 ? 0 : field.width) * 10 + (format[j] - '0'), kMaxFieldWidth);
-      ++j;
-    }
+    for (; j < format.size() && std::string_view("-+ 0#").find(format[j]) != std::string_view::npos; ++j)
+      if (!c.has(format[j])) c.flags += format[j];
+    for (; j < format.size() && format[j] >= '0' && format[j] <= '9'; ++j)
+      c.width = std::min((c.width < 0 ? 0 : c.width) * 10 + (format[j] - '0'), kMaxFieldWidth);
     if (j < format.size() && format[j] == '.') {
-      ++j;
-      field.precision = 0;
-      while (j < format.size() && format[j] >= '0' && format[j] <= '9')
-        field.precision = std::min(field.precision * 10 + (format[j++] - '0'), kMaxFieldWidth);
+      c.precision = 0;
+      for (++j; j < format.size() && format[j] >= '0' && format[j] <= '9'; ++j)
+        c.precision = std::min(c.precision * 10 + (format[j] - '0'), kMaxFieldWidth);
     }
-    while (j < format.size() && (format[j] == 'l' || format[j] == 'h' || format[j] == 'q' || format[j] == 'z')) ++j;
+    while (j < format.size() && std::string_view("lhqz").find(format[j]) != std::string_view::npos) ++j;
     if (j >= format.size()) {  // a lone '%' at the end stays as it is
       out.append(format.substr(i));
       break;
     }
-    field.conv = format[j];
-    const FormatArg* arg = nullptr;
-    switch (field.conv) {
+    c.letter = format[j];
+    switch (c.letter) {
       case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': {
-        arg = take();
+        const FormatArg* arg = take();
         double v = 0;
         if (arg) {
           if (auto d = std::get_if<double>(arg)) v = *d;
           else if (auto n = std::get_if<long long>(arg)) v = static_cast<double>(*n);
         }
-        out += formatFloat(v, field);
+        out += formatDouble(v, c);
         break;
       }
       case 'd': case 'i': case 'u': {
-        arg = take();
+        const FormatArg* arg = take();
         long long v = 0;
         if (arg) {
           if (auto n = std::get_if<long long>(arg)) v = *n;
           else if (auto d = std::get_if<double>(arg)) v = saturatingInteger(*d);
         }
-        out += formatInt(v, field);
+        out += formatInteger(v, c);
         break;
       }
-      case '@': case 's': {
-        arg = take();
-        const std::string* s = arg ? std::get_if<std::string>(arg) : nullptr;
-        out += pad(s ? *s : std::string("(null)"), field, false);
+      case '@': case 's': {  // %@ is the platform's text conversion: %s; a precision does not cut the text
+        const FormatArg* arg = take();
+        const std::string* text = arg ? std::get_if<std::string>(arg) : nullptr;
+        out += fmt::sprintf(c.spec("-", false, 's'), text ? *text : std::string("(null)"));
         break;
       }
       default:  // an unknown conversion is copied as written

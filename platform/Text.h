@@ -16,8 +16,9 @@ float floatValue(std::string_view text);
 
 using FormatArg = std::variant<double, long long, std::string>;
 
-// printf-style formatting for %d/%i/%ld, %f/%e/%g with flags, width and precision, %@ and %s (text), %%.
-// An argument of the wrong kind or a missing one is formatted as the platform does with nothing: 0 or "(null)".
+// printf-style formatting (by libfmt's printf) for %d/%i/%ld, %f/%e/%g with flags, width and precision,
+// %@ and %s (text), %%. An argument of the wrong kind or a missing one is formatted as the platform does
+// with nothing: 0 or "(null)".
 std::string stringWithFormat(std::string_view format, std::initializer_list<FormatArg> args);
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 
 #include "platform/Text.h"
 
@@ -42,6 +43,18 @@ TEST(TextFormat, FloatFormatsAsThePlatformPrints) {
       {"%-5.1f|", 2.25, "2.2  |"}, {"%+.0f", 3, "+3"}, {"%e", 100000, "1.000000e+05"},
   };
   for (const auto& c : cases) EXPECT_EQ(kit::stringWithFormat(c.format, {c.value}), c.expected) << c.format << " " << c.value;
+}
+
+// Every decimal asked for is written, also past the 767 significant digits of a double's exact value,
+// and the field is widened after them.
+TEST(TextFormat, LongFixedDecimalsAreAllWritten) {
+  for (const char* format : {"%.800f", "%1200.800f", "%-1200.800f|", "%+01200.800f", "% .900f"}) {
+    char expected[2048];
+    std::snprintf(expected, sizeof expected, format, -1e300);
+    EXPECT_EQ(kit::stringWithFormat(format, {-1e300}), expected) << format;
+    std::snprintf(expected, sizeof expected, format, 1e300);
+    EXPECT_EQ(kit::stringWithFormat(format, {1e300}), expected) << format;
+  }
 }
 
 TEST(TextFormat, TextIntegersAndPercent) {
