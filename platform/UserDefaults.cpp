@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -163,36 +165,58 @@ bool loadEntries(sqlite3* db, std::map<std::string, DefaultsValue>& into, std::s
   return true;
 }
 
+// Another launch on the same store holds its lock only for a commit; a process that holds it longer
+// is waited for this long at each write before the write is held for the next synchronize.
+constexpr auto kBusyWait = std::chrono::milliseconds(5000);
+
+// Runs `step` again while the store is locked by another process, up to kBusyWait. SQLite's busy
+// timeout covers most locks but not all: switching to WAL answers SQLITE_BUSY at once.
+int retryWhileBusy(const std::function<int()>& step) {
+  const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+  for (;;) {
+    const int rc = step();
+    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return rc;
+    if (std::chrono::steady_clock::now() >= deadline) return rc;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+enum class Prepared { Ready, Busy, Failed };
+
 // Switches to WAL and makes sure of our table with one real write, so that a store that cannot be
-// written is found out at open rather than at the first synchronize.
-bool prepareForWriting(sqlite3* db, std::string& error) {
+// written is found out at open rather than at the first synchronize. Busy: another process holds the
+// store; the preparation is tried again at the next synchronize.
+Prepared prepareForWriting(sqlite3* db, std::string& error) {
   if (sqlite3_db_readonly(db, "main") == 1) {
     error = "the file is read-only";
-    return false;
+    return Prepared::Failed;
   }
-  int rc = SQLITE_OK;
-  {
+  int rc = retryWhileBusy([&] {
     // Where WAL is not possible (no shared memory), the rollback journal is just as atomic, only slower.
-    Statement mode = prepare(db, "PRAGMA journal_mode=WAL", rc);
-    if (rc == SQLITE_OK) rc = sqlite3_step(mode.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      error = sqliteError(db, rc);
-      return false;
-    }
+    int r = SQLITE_OK;
+    Statement mode = prepare(db, "PRAGMA journal_mode=WAL", r);
+    if (r == SQLITE_OK) r = sqlite3_step(mode.get());
+    return r == SQLITE_ROW || r == SQLITE_DONE ? SQLITE_OK : r;
+  });
+  if (rc != SQLITE_OK) {
+    error = sqliteError(db, rc);
+    return isBusy(rc) ? Prepared::Busy : Prepared::Failed;
   }
   if ((rc = execute(db, "PRAGMA synchronous=FULL")) != SQLITE_OK ||
-      (rc = execute(db, "BEGIN IMMEDIATE")) != SQLITE_OK) {
+      (rc = retryWhileBusy([&] { return execute(db, "BEGIN IMMEDIATE"); })) != SQLITE_OK) {
     error = sqliteError(db, rc);
-    return false;
+    return isBusy(rc) ? Prepared::Busy : Prepared::Failed;
   }
   if ((rc = execute(db, "CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB)")) !=
           SQLITE_OK ||
       (rc = execute(db, "PRAGMA user_version=1")) != SQLITE_OK || (rc = execute(db, "COMMIT")) != SQLITE_OK) {
     error = sqliteError(db, rc);
     execute(db, "ROLLBACK");
-    return false;
+    return isBusy(rc) ? Prepared::Busy : Prepared::Failed;
   }
-  return true;
+  return Prepared::Ready;
 }
 
 std::string timestamp() {
@@ -311,7 +335,8 @@ bool readWithoutWriting(const fs::path& file, bool hasWal, std::map<std::string,
 // the notice for the user.
 struct OpenedStore {
   SqliteHandle db;
-  std::map<std::string, DefaultsValue> values;
+  bool ready = false;                           // in WAL mode with our table: writes can go
+  std::map<std::string, DefaultsValue> values;  // only without a database to read from later
   std::string notice;
 };
 
@@ -369,14 +394,19 @@ OpenedStore openStore(const fs::path& file) {
       setAsideBecause = describe(look.verdict);
     } else {
       std::string error;
-      if (look.hasTable && !loadEntries(existing.db.get(), store.values, error)) {
-        store.values.clear();
-        return runWithoutSaving("cannot be read (" + error + ")");
+      const Prepared prepared = prepareForWriting(existing.db.get(), error);
+      if (prepared == Prepared::Failed) {
+        // When it cannot be written, what it holds stays readable for this launch; only the saving is lost.
+        if (look.hasTable && !loadEntries(existing.db.get(), store.values, error)) {
+          store.values.clear();
+          return runWithoutSaving("cannot be read (" + error + ")");
+        }
+        return runWithoutSaving("cannot be written (" + error + ")");
       }
-      // When it cannot be written, what was read stays readable for this launch; only the saving is lost.
-      if (!prepareForWriting(existing.db.get(), error)) return runWithoutSaving("cannot be written (" + error + ")");
+      // Values are read when first asked for: a large photo under "image" costs nothing at launch.
       sqlite3_db_config(existing.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
       store.db = std::move(existing.db);
+      store.ready = prepared == Prepared::Ready;
       return store;
     }
   }
@@ -390,13 +420,15 @@ OpenedStore openStore(const fs::path& file) {
   }
   Opened fresh = openDatabase(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   std::string error = fresh.error;
-  if (!fresh.db || !prepareForWriting(fresh.db.get(), error)) {
+  const Prepared prepared = fresh.db ? prepareForWriting(fresh.db.get(), error) : Prepared::Failed;
+  if (prepared == Prepared::Failed) {
     const std::string why = keptAs.empty() ? "cannot be written (" + error + ")"
                                            : setAsideBecause + "; kept it as " + keptAs +
                                                  " but a new one cannot be written (" + error + ")";
     return runWithoutSaving(why);
   }
   store.db = std::move(fresh.db);
+  store.ready = prepared == Prepared::Ready;
   if (!keptAs.empty())
     store.notice = "pellimore: the settings store " + name + " " + setAsideBecause + "; kept it as " + keptAs +
                    " and started a new one";
@@ -407,7 +439,9 @@ OpenedStore openStore(const fs::path& file) {
 
 struct UserDefaults::Db {
   SqliteHandle handle;
-  bool failedBefore = false;  // a failed write has been told on stderr already
+  bool ready = false;     // in WAL mode with our table; else prepared at the next write
+  std::string lastError;  // why the held changes could not be written yet
+  bool behind = false;    // a synchronize could not write them: they are owed to the store
 };
 
 UserDefaults& UserDefaults::standardUserDefaults() { return Platform::current().defaults(); }
@@ -417,30 +451,81 @@ UserDefaults::UserDefaults(fs::path file) : m_file(std::move(file)) {
   if (store.db) {
     m_db = std::make_unique<Db>();
     m_db->handle = std::move(store.db);
+    m_db->ready = store.ready;
   }
-  m_values = std::move(store.values);
+  for (auto& [key, value] : store.values) m_values[key] = std::move(value);
   m_notice = std::move(store.notice);
   // The host shows it too; stderr makes sure it is seen once even where no host shows it.
   if (!m_notice.empty()) std::cerr << m_notice << '\n';
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults() {
+  // Changes never synchronized are not saved, as anywhere; those a synchronize could not write get
+  // a last try, and what still cannot be written is lost, and that is said once.
+  if (!m_db || !m_db->behind || m_pending.empty()) return;
+  if (writePending()) return;
+  std::cerr << "pellimore: could not save the settings to " << m_file.string() << " (" << m_db->lastError << "); "
+            << m_pending.size() << (m_pending.size() == 1 ? " change was" : " changes were") << " not saved\n";
+}
+
+bool UserDefaults::ensureReady() {
+  if (m_db->ready) return true;
+  std::string error;
+  if (prepareForWriting(m_db->handle.get(), error) != Prepared::Ready) {
+    m_db->lastError = error;
+    return false;
+  }
+  m_db->ready = true;
+  return true;
+}
+
+std::optional<DefaultsValue> UserDefaults::stored(const std::string& key) const {
+  if (auto v = m_values.find(key); v != m_values.end()) return v->second;
+  if (!m_db) return std::nullopt;
+  std::optional<DefaultsValue> value = readValue(key);
+  // Absent values are not kept: another launch may write them meanwhile.
+  if (value) m_values[key] = *value;
+  return value;
+}
+
+std::optional<DefaultsValue> UserDefaults::readValue(const std::string& key) const {
+  sqlite3* db = m_db->handle.get();
+  int rc = SQLITE_OK;
+  Statement select = prepare(db, "SELECT value FROM defaults WHERE key = ?1", rc);
+  if (rc != SQLITE_OK) return std::nullopt;  // no table yet: a new store
+  sqlite3_bind_text(select.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  rc = retryWhileBusy([&] {
+    const int r = sqlite3_step(select.get());
+    if (isBusy(r)) sqlite3_reset(select.get());
+    return r;
+  });
+  if (rc != SQLITE_ROW) return std::nullopt;
+  switch (sqlite3_column_type(select.get(), 0)) {
+    case SQLITE_INTEGER: return static_cast<long long>(sqlite3_column_int64(select.get(), 0));
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(select.get(), 0));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 0));
+      Data data;
+      if (bytes) data.bytes.assign(bytes, bytes + size);
+      return data;
+    }
+    default: return std::nullopt;  // neither an integer nor data: written by someone else
+  }
+}
 
 long UserDefaults::integerForKey(const std::string& key) const {
-  const DefaultsValue* value = nullptr;
-  if (auto p = m_pending.find(key); p != m_pending.end()) value = &p->second;
-  else if (auto v = m_values.find(key); v != m_values.end()) value = &v->second;
-  if (!value) return 0;
-  const auto* number = std::get_if<long long>(value);
+  std::optional<DefaultsValue> value;
+  if (auto p = m_pending.find(key); p != m_pending.end()) value = p->second;
+  else value = stored(key);
+  const auto* number = value ? std::get_if<long long>(&*value) : nullptr;
   return number ? static_cast<long>(*number) : 0;
 }
 
 std::optional<Data> UserDefaults::dataForKey(const std::string& key) const {
-  const DefaultsValue* value = nullptr;
-  if (auto p = m_pending.find(key); p != m_pending.end()) value = &p->second;
-  else if (auto v = m_values.find(key); v != m_values.end()) value = &v->second;
-  if (!value) return std::nullopt;
-  const auto* data = std::get_if<Data>(value);
+  std::optional<DefaultsValue> value;
+  if (auto p = m_pending.find(key); p != m_pending.end()) value = p->second;
+  else value = stored(key);
+  const auto* data = value ? std::get_if<Data>(&*value) : nullptr;
   if (!data) return std::nullopt;
   return *data;
 }
@@ -455,66 +540,146 @@ void UserDefaults::setObject(const Data& value, const std::string& key) {
   report([&](Observer& observer) { observer.defaultsWritten(key, held); });
 }
 
-bool UserDefaults::synchronize() {
-  if (!m_db) return false;  // running in memory: the held changes stay readable
-  if (m_pending.empty()) {
-    report([](Observer& observer) { observer.defaultsSynchronized(); });
-    return true;
+namespace {
+
+// Binds `value` as parameter 2 of `upsert`; steps it.
+int upsertValue(sqlite3_stmt* upsert, const std::string& key, const DefaultsValue& value) {
+  sqlite3_reset(upsert);
+  sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  if (const auto* number = std::get_if<long long>(&value)) {
+    sqlite3_bind_int64(upsert, 2, *number);
+  } else {
+    const Data& data = std::get<Data>(value);
+    // A null pointer would bind SQL NULL: empty data must stay an (empty) blob.
+    if (data.bytes.empty()) sqlite3_bind_zeroblob(upsert, 2, 0);
+    else sqlite3_bind_blob64(upsert, 2, data.bytes.data(), data.bytes.size(), SQLITE_STATIC);
   }
+  return sqlite3_step(upsert);
+}
+
+constexpr const char* kUpsert =
+    "INSERT INTO defaults (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+
+}  // namespace
+
+bool UserDefaults::writePending() {
+  if (!ensureReady()) return false;
   sqlite3* db = m_db->handle.get();
-  std::string error;
-  auto write = [&]() -> bool {
-    int rc = execute(db, "BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK) {
-      error = sqliteError(db, rc);
-      return false;
-    }
-    Statement upsert = prepare(
-        db, "INSERT INTO defaults (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-        rc);
-    if (rc != SQLITE_OK) {
-      error = sqliteError(db, rc);
-      return false;
-    }
-    for (const auto& [key, value] : m_pending) {
-      sqlite3_reset(upsert.get());
-      sqlite3_bind_text(upsert.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-      if (const auto* number = std::get_if<long long>(&value)) {
-        sqlite3_bind_int64(upsert.get(), 2, *number);
-      } else {
-        const Data& data = std::get<Data>(value);
-        // A null pointer would bind SQL NULL: empty data must stay an (empty) blob.
-        if (data.bytes.empty()) sqlite3_bind_zeroblob(upsert.get(), 2, 0);
-        else sqlite3_bind_blob64(upsert.get(), 2, data.bytes.data(), data.bytes.size(), SQLITE_STATIC);
-      }
-      if ((rc = sqlite3_step(upsert.get())) != SQLITE_DONE) {
-        error = sqliteError(db, rc);
-        return false;
-      }
-    }
-    upsert.reset();
-    if ((rc = execute(db, "COMMIT")) != SQLITE_OK) {
-      error = sqliteError(db, rc);
-      return false;
-    }
-    return true;
-  };
-  if (!write()) {
+  auto fail = [&](int rc) {
+    m_db->lastError = sqliteError(db, rc);
     if (!sqlite3_get_autocommit(db)) execute(db, "ROLLBACK");
-    // The changes stay held (and readable) and go out with the next synchronize that succeeds.
-    if (!m_db->failedBefore) std::cerr << "pellimore: could not save the settings to " << m_file.string() << ": " << error << '\n';
-    m_db->failedBefore = true;
     return false;
+  };
+  int rc = retryWhileBusy([&] { return execute(db, "BEGIN IMMEDIATE"); });
+  if (rc != SQLITE_OK) return fail(rc);
+  {
+    Statement upsert = prepare(db, kUpsert, rc);
+    if (rc != SQLITE_OK) return fail(rc);
+    for (const auto& [key, value] : m_pending)
+      if ((rc = upsertValue(upsert.get(), key, value)) != SQLITE_DONE) return fail(rc);
   }
+  if ((rc = retryWhileBusy([&] { return execute(db, "COMMIT"); })) != SQLITE_OK) return fail(rc);
   for (auto& [key, value] : m_pending) m_values[key] = std::move(value);
   m_pending.clear();
+  return true;
+}
+
+bool UserDefaults::synchronize() {
+  if (!m_db) return false;  // running in memory: the held changes stay readable
+  // A write that fails (the store locked by another process for longer than we wait) stays held,
+  // readable, and goes out with the next synchronize that succeeds; only one never written is lost.
+  if (!m_pending.empty() && !writePending()) {
+    m_db->behind = true;
+    return false;
+  }
+  m_db->behind = false;
+  report([](Observer& observer) { observer.defaultsSynchronized(); });
+  return true;
+}
+
+bool UserDefaults::updateInteger(const std::string& key, const std::function<std::optional<long>(long)>& next) {
+  // The value to start from, and the write, in one transaction: nobody can write between them.
+  auto held = [&](long value) {
+    setInteger(value, key);
+    synchronize();
+    return true;
+  };
+  if (!m_db || !m_pending.empty() || !ensureReady()) {
+    const std::optional<long> value = next(integerForKey(key));
+    return value ? held(*value) : false;
+  }
+  sqlite3* db = m_db->handle.get();
+  int rc = retryWhileBusy([&] { return execute(db, "BEGIN IMMEDIATE"); });
+  if (rc != SQLITE_OK) {
+    m_db->lastError = sqliteError(db, rc);
+    const std::optional<long> value = next(integerForKey(key));
+    return value ? held(*value) : false;
+  }
+  m_values.erase(key);
+  const std::optional<DefaultsValue> now = readValue(key);
+  const long long* number = now ? std::get_if<long long>(&*now) : nullptr;
+  const std::optional<long> value = next(number ? static_cast<long>(*number) : 0);
+  if (!value) {
+    execute(db, "COMMIT");
+    if (now) m_values[key] = *now;
+    return false;
+  }
+  const DefaultsValue written = static_cast<long long>(*value);
+  report([&](Observer& observer) { observer.defaultsWritten(key, written); });
+  Statement upsert = prepare(db, kUpsert, rc);
+  if (rc == SQLITE_OK) rc = upsertValue(upsert.get(), key, written);
+  upsert.reset();
+  if (rc == SQLITE_DONE) rc = retryWhileBusy([&] { return execute(db, "COMMIT"); });
+  if (rc != SQLITE_OK) {
+    m_db->lastError = sqliteError(db, rc);
+    if (!sqlite3_get_autocommit(db)) execute(db, "ROLLBACK");
+    m_pending[key] = written;  // held for the next synchronize
+    m_db->behind = true;
+    return true;
+  }
+  m_values[key] = written;
   report([](Observer& observer) { observer.defaultsSynchronized(); });
   return true;
 }
 
 std::map<std::string, DefaultsValue> UserDefaults::entries() const {
-  std::map<std::string, DefaultsValue> all = m_values;
+  std::map<std::string, DefaultsValue> all;
+  if (m_db) {
+    int rc = SQLITE_OK;
+    Statement keys = prepare(m_db->handle.get(), "SELECT key FROM defaults", rc);
+    while (rc == SQLITE_OK && sqlite3_step(keys.get()) == SQLITE_ROW) {
+      const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(keys.get(), 0));
+      if (!key) continue;
+      const std::string name(key, static_cast<std::size_t>(sqlite3_column_bytes(keys.get(), 0)));
+      if (auto value = stored(name)) all[name] = std::move(*value);
+    }
+  }
+  for (const auto& [key, value] : m_values) all.try_emplace(key, value);
   for (const auto& [key, value] : m_pending) all[key] = value;
+  return all;
+}
+
+std::map<std::string, DefaultsSummary> UserDefaults::summaries() const {
+  std::map<std::string, DefaultsSummary> all;
+  auto summary = [](const DefaultsValue& v) {
+    if (const auto* n = std::get_if<long long>(&v)) return DefaultsSummary{*n, 0};
+    return DefaultsSummary{std::nullopt, std::get<Data>(v).bytes.size()};
+  };
+  if (m_db) {
+    // Sizes from the database itself: a large photo is not read to be counted.
+    int rc = SQLITE_OK;
+    Statement rows = prepare(m_db->handle.get(), "SELECT key, typeof(value), CASE WHEN typeof(value) = 'integer' THEN value END, length(value) FROM defaults", rc);
+    while (rc == SQLITE_OK && sqlite3_step(rows.get()) == SQLITE_ROW) {
+      const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0));
+      const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 1));
+      if (!key || !type) continue;
+      const std::string name(key, static_cast<std::size_t>(sqlite3_column_bytes(rows.get(), 0)));
+      if (std::strcmp(type, "integer") == 0) all[name] = {sqlite3_column_int64(rows.get(), 2), 0};
+      else if (std::strcmp(type, "blob") == 0) all[name] = {std::nullopt, static_cast<std::size_t>(sqlite3_column_int64(rows.get(), 3))};
+    }
+  }
+  for (const auto& [key, value] : m_values) all.try_emplace(key, summary(value));
+  for (const auto& [key, value] : m_pending) all[key] = summary(value);
   return all;
 }
 

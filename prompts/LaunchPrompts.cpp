@@ -37,10 +37,14 @@ void ViewController::showLaunchPrompts() {
     rating.addButtonWithTitle("Rate now");
     rating.setTag(kRatingPrompt);
     rating.show();
-  } else if (counter == 3) {
-    store(4, kLaunchCounter);
-  } else if (counter == 2) {
-    store(3, kLaunchCounter);
+  } else if (counter == 2 || counter == 3) {
+    // Advanced from the value stored at this moment, in one transaction: another launch at the same
+    // time may have advanced it since it was read above, and its step must not be lost.
+    defaults.updateInteger(kLaunchCounter, [](long now) -> std::optional<long> {
+      if (now == 2) return 3;
+      if (now == 3) return 4;
+      return std::nullopt;
+    });
   }
 }
 

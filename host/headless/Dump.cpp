@@ -109,7 +109,8 @@ Json dumpState(const ViewController& vc, kit::Platform& platform) {
   }
 
   Json defaults = Json::object();
-  for (const auto& [key, value] : platform.defaults().entries()) defaults[key] = Trace::value(value);
+  for (const auto& [key, value] : platform.defaults().summaries())
+    defaults[key] = value.integer ? Json(*value.integer) : Json{{"bytes", value.bytes}};
   d["defaults"] = defaults;
   return d;
 }

@@ -19,23 +19,41 @@ struct Finalize {
   void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
 
+struct HotJournal {};
+
 }  // namespace
 
+StoreState readStore(const std::filesystem::path& file, int flags);
+
 StoreState readStore(const std::filesystem::path& file) {
+  try {
+    return readStore(file, SQLITE_OPEN_READONLY);
+  } catch (const HotJournal&) {
+    // Killed in the middle of its very first transaction (switching a new file to WAL), a launch leaves
+    // a rollback journal that only a writer may roll back, as the next launch does: so do we.
+    return readStore(file, SQLITE_OPEN_READWRITE);
+  }
+}
+
+StoreState readStore(const std::filesystem::path& file, int flags) {
   const std::string name = file.string();
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   std::unique_ptr<sqlite3, Close> db(raw);
   if (rc != SQLITE_OK) throw std::runtime_error(name + " does not open: " + sqlite3_errstr(rc));
   auto query = [&](const char* sql) {
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db.get(), sql, -1, &s, nullptr) != SQLITE_OK)
+    const int prepared = sqlite3_prepare_v2(db.get(), sql, -1, &s, nullptr);
+    if ((prepared & 0xff) == SQLITE_READONLY && flags == SQLITE_OPEN_READONLY) throw HotJournal();
+    if (prepared != SQLITE_OK)
       throw std::runtime_error(name + ": " + sql + ": " + sqlite3_errmsg(db.get()));
     return std::unique_ptr<sqlite3_stmt, Finalize>(s);
   };
   {
     auto check = query("PRAGMA quick_check");
-    if (sqlite3_step(check.get()) != SQLITE_ROW ||
+    const int step = sqlite3_step(check.get());
+    if ((step & 0xff) == SQLITE_READONLY && flags == SQLITE_OPEN_READONLY) throw HotJournal();
+    if (step != SQLITE_ROW ||
         std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)), "ok") != 0)
       throw std::runtime_error(name + " fails its integrity check: " + sqlite3_errmsg(db.get()));
   }

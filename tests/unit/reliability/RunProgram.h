@@ -3,6 +3,7 @@
 // status and what it wrote.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,10 +32,18 @@ struct Output {
   std::filesystem::path file;
 };
 
+// A program started and not yet waited for: several can run at once.
+struct Started {
+  pid_t pid = -1;
+  std::string program;
+  std::filesystem::path outFile, errFile;
+  long peakKilobytes = 0;  // its peak resident memory, once finished
+};
+
 // `argv[0]` is the program's path; standard output and error go to files of `scratch`.
-inline Finished runProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
-                           const Output& output = {}) {
-  const auto outFile = scratch / "stdout.txt", errFile = scratch / "stderr.txt";
+inline Started startProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
+                            const Output& output = {}) {
+  Started started{-1, argv[0], scratch / "stdout.txt", scratch / "stderr.txt"};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -42,20 +51,25 @@ inline Finished runProgram(const std::vector<std::string>& argv, const std::file
     posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
   else
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
-                                     output.to == Output::To::File ? output.file.c_str() : outFile.c_str(),
+                                     output.to == Output::To::File ? output.file.c_str() : started.outFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, started.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> args = argv;
   std::vector<char*> raw;
   for (auto& a : args) raw.push_back(a.data());
   raw.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+  const int rc = posix_spawn(&started.pid, raw[0], &actions, nullptr, raw.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+  return started;
+}
+
+inline Finished finishProgram(Started& started) {
   int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0)
-    if (errno != EINTR) throw std::runtime_error("cannot wait for " + argv[0]);
+  rusage usage{};
+  while (::wait4(started.pid, &wstatus, 0, &usage) < 0)
+    if (errno != EINTR) throw std::runtime_error("cannot wait for " + started.program);
+  started.peakKilobytes = usage.ru_maxrss;
   Finished f;
   if (WIFEXITED(wstatus)) f.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) f.signal = WTERMSIG(wstatus);
@@ -63,9 +77,15 @@ inline Finished runProgram(const std::vector<std::string>& argv, const std::file
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  f.out = slurp(outFile);
-  f.err = slurp(errFile);
+  f.out = slurp(started.outFile);
+  f.err = slurp(started.errFile);
   return f;
+}
+
+inline Finished runProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
+                           const Output& output = {}) {
+  Started started = startProgram(argv, scratch, output);
+  return finishProgram(started);
 }
 
 }  // namespace reliability_test
