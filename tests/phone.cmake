@@ -6,7 +6,8 @@ add_executable(pellimore_give_seat ${CMAKE_CURRENT_LIST_DIR}/desktop/GiveSeat.cp
 target_link_libraries(pellimore_give_seat PRIVATE PkgConfig::WAYLAND_CLIENT)
 
 add_executable(pellimore_desktop_tests ${CMAKE_CURRENT_LIST_DIR}/desktop/PhoneServicesTest.cpp
-                                       ${CMAKE_CURRENT_LIST_DIR}/desktop/WaylandTest.cpp)
+                                       ${CMAKE_CURRENT_LIST_DIR}/desktop/WaylandTest.cpp
+                                       ${CMAKE_CURRENT_LIST_DIR}/desktop/WindowSizeTest.cpp)
 target_link_libraries(pellimore_desktop_tests PRIVATE pellimore_e2e_support pellimore_window GTest::gtest GTest::gtest_main)
 target_compile_definitions(pellimore_desktop_tests PRIVATE PELLIMORE_BINARY="$<TARGET_FILE:pellimore>"
                            PELLIMORE_GIVE_SEAT="$<TARGET_FILE:pellimore_give_seat>")

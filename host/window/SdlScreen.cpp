@@ -1,5 +1,8 @@
 #include "host/window/SdlScreen.h"
 
+#include "host/window/WindowManager.h"
+#include "host/window/WindowPlacement.h"
+
 #include "host/window/FrameDamage.h"
 
 #include <cairo.h>
@@ -43,20 +46,36 @@ void setIcon(SDL_Window* window, const std::filesystem::path& file) {
   cairo_surface_destroy(png);
 }
 
-int chooseScale(int asked) {
-  if (asked == 1 || asked == 2) return asked;
+DisplayInfo displayInfo() {
+  DisplayInfo d;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  return defaultScale(usable.w, usable.h);
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    d.usableWidth = usable.w;
+    d.usableHeight = usable.h;
+  }
+  float hdpi = 0;
+  if (SDL_GetDisplayDPI(0, nullptr, &hdpi, nullptr) == 0 && hdpi > 0)
+    d.ownScale = std::round(hdpi / 96.0f * 4) / 4;  // in quarters, as desktops scale
+  d.touch = SDL_GetNumTouchDevices() > 0;
+  return d;
+}
+
+// The decorations the window manager put around the window; 0 without one.
+int decorationHeight(SDL_Window* window) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return 0;
+  return top + bottom;
 }
 
 }  // namespace
 
 std::unique_ptr<SdlScreen> SdlScreen::open(const ScreenOptions& options, std::string& error) {
   std::unique_ptr<SdlScreen> screen(new SdlScreen());
-  const WindowSize size = windowSizeForScale(chooseScale(options.scale));
+  const DisplayInfo display = displayInfo();
+  const Placement place = placeWindow(display, options.scale, options.fullscreen, kEstimatedDecorations);
+  const WindowSize size{place.width, place.height};
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   screen->m_window = SDL_CreateWindow("Pellimore", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                       size.height, flags | SDL_WINDOW_HIDDEN);
   if (!screen->m_window) {
@@ -85,6 +104,15 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const ScreenOptions& options, std::st
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(screen->m_renderer, &info) == 0 && info.name) screen->m_rendererName = info.name;
   SDL_ShowWindow(screen->m_window);
+  if (!place.fullscreen && options.scale == 0) {
+    // The title bar was guessed; once the window manager has framed the window it can be measured, and
+    // the window takes the size that fits with the decorations it really has.
+    const Placement measured = placeWindow(display, 0, false, decorationHeight(screen->m_window));
+    if (measured.width != size.width || measured.height != size.height) {
+      SDL_SetWindowSize(screen->m_window, measured.width, measured.height);
+      SDL_SetWindowPosition(screen->m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+  }
   return screen;
 }
 
@@ -243,8 +271,26 @@ SDL_Rect SdlScreen::toWindow(kit::Rect screen) const {
 }
 
 void SdlScreen::toggleFullscreen() {
+  if (m_filling) {
+    // Back to the window it was before it filled the display.
+    SDL_SetWindowSize(m_window, m_before.w, m_before.h);
+    SDL_SetWindowPosition(m_window, m_before.x, m_before.y);
+    m_filling = false;
+    return;
+  }
   const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full || windowManaged(m_window)) {
+    SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // Nobody to ask for fullscreen: the window covers its display itself.
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(m_window)), &bounds) != 0) return;
+  SDL_GetWindowPosition(m_window, &m_before.x, &m_before.y);
+  SDL_GetWindowSize(m_window, &m_before.w, &m_before.h);
+  SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+  SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+  m_filling = true;
 }
 
 }  // namespace window

@@ -83,6 +83,8 @@ class SdlScreen {
   using Frame = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
   SDL_Window* m_window = nullptr;
+  bool m_filling = false;  // covering the display by itself (no window manager to make it fullscreen)
+  SDL_Rect m_before{};     // where the window was before
   SDL_Renderer* m_renderer = nullptr;
   SDL_Texture* m_texture = nullptr;
   int m_textureWidth = 0, m_textureHeight = 0;

@@ -9,7 +9,9 @@
 
 namespace e2e {
 
-std::unique_ptr<XServer> XServer::start(std::string& why, bool& missing) {
+std::unique_ptr<XServer> XServer::start(std::string& why, bool& missing) { return start(why, missing, "1280x1024"); }
+
+std::unique_ptr<XServer> XServer::start(std::string& why, bool& missing, const std::string& size) {
   missing = false;
   const auto xvfb = findProgram("Xvfb");
   if (xvfb.empty()) {
@@ -26,7 +28,7 @@ std::unique_ptr<XServer> XServer::start(std::string& why, bool& missing) {
   try {
     // -displayfd: the server takes the first free display number and writes it to descriptor 3.
     server->m_server = std::make_unique<Process>(
-        std::vector<std::string>{xvfb.string(), "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        std::vector<std::string>{xvfb.string(), "-displayfd", "3", "-screen", "0", size + "x24", "-nolisten", "tcp",
                                  "-noreset"},
         Env{}, "/dev/null", fds[1]);
   } catch (const std::exception& e) {

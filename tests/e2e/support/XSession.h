@@ -16,6 +16,8 @@ class XServer {
   // Starts Xvfb with one 1280 x 1024 screen. Null, with the reason in `why`, when Xvfb is not installed
   // (`missing` is then set) or does not come up.
   static std::unique_ptr<XServer> start(std::string& why, bool& missing);
+  // The same with one screen of `size` ("WIDTHxHEIGHT").
+  static std::unique_ptr<XServer> start(std::string& why, bool& missing, const std::string& size);
   ~XServer();
 
   [[nodiscard]] const std::string& display() const { return m_display; }

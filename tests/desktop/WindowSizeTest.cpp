@@ -1,0 +1,94 @@
+// The window opens at a size that fits the display, and F11 fills the display and gives it back, with no
+// window manager to ask (a private X server, as a kiosk or a bare X session has it).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/support/Process.h"
+#include "tests/e2e/support/XSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace e2e;
+using std::chrono::milliseconds;
+
+struct Size {
+  int width = 0, height = 0;
+};
+
+std::optional<Size> geometry(const XServer& x, const std::string& window) {
+  const RunResult r = run({"xdotool", "getwindowgeometry", window}, milliseconds(5000), x.env());
+  const auto at = r.output.find("Geometry: ");
+  if (r.status != 0 || at == std::string::npos) return std::nullopt;
+  Size s;
+  char by = 0;
+  std::istringstream(r.output.substr(at + 10)) >> s.width >> by >> s.height;
+  return s;
+}
+
+template <class F>
+bool eventually(F condition, milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  return true;
+}
+
+TEST(WindowSize, TheLargestScaleThatFitsAndF11BothWays) {
+  struct Case {
+    const char* screen;
+    int width, height;
+  };
+  // No window manager: no title bar, the whole screen is usable.
+  const Case cases[] = {{"1280x1024", 640, 960}, {"1280x800", 320, 480}, {"360x720", 360, 540}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    std::string why;
+    bool missing = false;
+    auto x = XServer::start(why, missing, c.screen);
+    if (missing) GTEST_SKIP() << why;
+    ASSERT_TRUE(x) << why;
+    const fs::path dir = fs::temp_directory_path() / ("pellimore-size-" + std::to_string(::getpid()) + "-" + c.screen);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Process app({PELLIMORE_BINARY, "--defaults", (dir / "defaults.sqlite3").string()},
+                {{"DISPLAY", x->display()}, {"SDL_VIDEODRIVER", "x11"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"},
+                 {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pellimore-size"},
+                 {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/pellimore-size"}},
+                dir / "app.log");
+    const auto window = x->findWindow("Pellimore", milliseconds(15000));
+    ASSERT_TRUE(window) << "no window";
+    std::optional<Size> size;
+    EXPECT_TRUE(eventually([&] { return (size = geometry(*x, *window)) && size->width == c.width && size->height == c.height; },
+                           milliseconds(5000)))
+        << "opened at " << (size ? size->width : 0) << " x " << (size ? size->height : 0);
+
+    ASSERT_EQ(run({"xdotool", "key", "--window", *window, "F11"}, milliseconds(5000), x->env()).status, 0);
+    Size screen;
+    std::istringstream(c.screen) >> screen.width >> std::ws;
+    std::string rest(c.screen);
+    screen.height = std::stoi(rest.substr(rest.find('x') + 1));
+    EXPECT_TRUE(eventually([&] { return (size = geometry(*x, *window)) && size->width == screen.width && size->height == screen.height; },
+                           milliseconds(5000)))
+        << "F11 left it at " << (size ? size->width : 0) << " x " << (size ? size->height : 0);
+    ASSERT_EQ(run({"xdotool", "key", "--window", *window, "F11"}, milliseconds(5000), x->env()).status, 0);
+    EXPECT_TRUE(eventually([&] { return (size = geometry(*x, *window)) && size->width == c.width && size->height == c.height; },
+                           milliseconds(5000)))
+        << "F11 again left it at " << (size ? size->width : 0) << " x " << (size ? size->height : 0);
+
+    app.signal(SIGTERM);
+    const auto status = app.wait(milliseconds(5000));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+}
+
+}  // namespace
