@@ -27,6 +27,8 @@ constexpr const char* kLogind = "org.freedesktop.login1";
 constexpr const char* kNotifications = "org.freedesktop.Notifications";
 constexpr const char* kFeedback = "org.sigxcpu.Feedback";
 constexpr const char* kTrigger = "member=TriggerFeedback";
+constexpr const char* kScreenSaver = "org.freedesktop.ScreenSaver";
+constexpr const char* kScreenSaverPath = "/org/freedesktop/ScreenSaver";
 
 // Polls `condition` until it holds or `limit` has passed.
 template <class F>
@@ -67,6 +69,15 @@ class PhoneServices : public ::testing::Test {
       GTEST_SKIP() << "python3-dbusmock is not installed";
     ASSERT_TRUE(system->mock("logind", kLogind, why)) << why;
     ASSERT_TRUE(session->mock("notification_daemon", kNotifications, why)) << why;
+    // The desktop's screen saver (no template: a plain mock with the two methods SDL calls).
+    ASSERT_TRUE(session->service({PrivateBus::python().string(), "-m", "dbusmock", kScreenSaver, kScreenSaverPath, kScreenSaver},
+                                 {}, kScreenSaver, why))
+        << why;
+    for (const auto& [method, in, out, code] :
+         {std::tuple{"Inhibit", "ss", "u", "ret = 7"}, std::tuple{"UnInhibit", "u", "", ""}})
+      ASSERT_TRUE(session->call(kScreenSaver, kScreenSaverPath, "org.freedesktop.DBus.Mock.AddMethod",
+                                {kScreenSaver, method, in, out, code}))
+          << method;
     if (withFeedbackd) {
       if (!fs::exists("/usr/libexec/feedbackd")) GTEST_SKIP() << "feedbackd is not installed";
       ASSERT_TRUE(session->monitor("type='method_call',interface='org.sigxcpu.Feedback'", why)) << why;
@@ -88,6 +99,9 @@ class PhoneServices : public ::testing::Test {
   }
   [[nodiscard]] bool inhibited() const { return inhibitors().find("'Pellimore'") != std::string::npos; }
   [[nodiscard]] bool released() const { return inhibitors() == "(@a(ssssuu) [],)\n"; }
+  [[nodiscard]] std::string screenSaverCalls() const {
+    return session->call(kScreenSaver, kScreenSaverPath, "org.freedesktop.DBus.Mock.GetCalls").value_or("?");
+  }
   [[nodiscard]] std::string notificationCalls() const {
     return session->call(kNotifications, "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock.GetCalls").value_or("?");
   }
@@ -217,6 +231,8 @@ TEST_F(PhoneServices, AStagedCallKeepsTheMachineAwakeAndVibratesTheMotorPerBeat)
   std::string why;
   ASSERT_TRUE(driver->stageCall(0, why)) << why;
   EXPECT_TRUE(eventually([&] { return inhibited(); })) << "no inhibitor after Start: " << inhibitors();
+  EXPECT_TRUE(eventually([&] { return screenSaverCalls().find("'Inhibit', [<'Pellimore'>, <'Waiting for a staged call'>]") != std::string::npos; }))
+      << "the screen saver was not held off: " << screenSaverCalls();
   EXPECT_EQ(occurrences(session->monitored(), kTrigger), 0) << "the motor ran before the call came";
   ASSERT_TRUE(driver->waitFor("incoming", kWholeScreen, milliseconds(12000), 16)) << driver->appOutput();
   // The pair of the first beat (2.6 s and 3.2 s after the call came in), then answered before the next.
@@ -235,6 +251,8 @@ TEST_F(PhoneServices, AStagedCallKeepsTheMachineAwakeAndVibratesTheMotorPerBeat)
   EXPECT_EQ(occurrences(session->monitored(), "string \"message-sent-instant\""), after);
   ASSERT_TRUE(driver->tap(kEndButton));
   EXPECT_TRUE(eventually([&] { return released(); })) << "still held after End: " << inhibitors();
+  EXPECT_TRUE(eventually([&] { return screenSaverCalls().find("'UnInhibit', [<uint32 7>]") != std::string::npos; }))
+      << "the screen saver was not let go: " << screenSaverCalls();
 
   driver->app().signal(SIGTERM);
   const auto status = driver->app().wait(milliseconds(5000));
