@@ -1,6 +1,6 @@
 // The sound decoder's C interface on arbitrary files, as the player uses it: probe, and when the probe
-// accepts the file, decode it to the output's format. Either a sound that agrees with its probe, or an
-// error text naming the file.
+// accepts the file, decode it to the output's format, whole and as a stream read piece by piece. Either a
+// sound that agrees with its probe, and a stream that gives the same length, or an error text naming the file.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -51,5 +51,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzzing::expect(got.rate == 44100 && got.channels == 2, "the sound comes in the format asked for");
   fuzzing::expect(got.frames >= 0, "a decoded sound has a length");
+
+  PellimoreSoundStream* stream = nullptr;
+  if (api->stream_open(path.c_str(), 44100, 2, &stream, error, sizeof error) != 0) {
+    expectErrorText(error, path);
+    return 0;
+  }
+  float chunk[1000 * 2];
+  std::int64_t streamed = 0;
+  bool failed = false;
+  for (std::int64_t n; (n = api->stream_read(stream, chunk, 1000, error, sizeof error)) != 0;) {
+    if (n < 0) {
+      expectErrorText(error, path);
+      failed = true;
+      break;
+    }
+    fuzzing::expect(n <= 1000, "a read gives no more than asked for");
+    streamed += n;
+  }
+  api->stream_close(stream);
+  fuzzing::expect(failed || streamed == got.frames, "the stream gives the sound the whole decoding gives");
   return 0;
 }
