@@ -10,7 +10,12 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
+#include "platform/AddressBook.h"
+#include "render/SheetLayout.h"
 #include "tests/e2e/support/Pixels.h"
+#include "tests/e2e/support/PrivateBus.h"
 #include "tests/e2e/support/Process.h"
 
 namespace {
@@ -82,6 +87,41 @@ class Wayland : public ::testing::Test {
                                     clientEnv(socket), dir / "app.log");
   }
 
+  // phoc with one portrait output of the phone screen at 2x and no XWayland (so the app can only be a
+  // Wayland client), and a seat given to it by a virtual pointer that clicks what is written to `clicks`.
+  void startPhoc() {
+    std::ofstream(dir / "phoc.ini") << "[core]\nxwayland=false\n\n[output:HEADLESS-1]\nmode=640x960\n";
+    Env env = clientEnv("");
+    env.erase("WAYLAND_DISPLAY");
+    env.insert({{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                {"GSETTINGS_BACKEND", "memory"}});
+    compositor = std::make_unique<Process>(std::vector<std::string>{"phoc", "-C", (dir / "phoc.ini").string()}, env,
+                                           dir / "phoc.log");
+    ASSERT_TRUE(eventually([&] { return isSocket(dir / "runtime" / "wayland-0"); }, milliseconds(10000)))
+        << readFile(dir / "phoc.log");
+    clicks = dir / "clicks";
+    ASSERT_EQ(::mkfifo(clicks.c_str(), 0600), 0);
+    seat = std::make_unique<Process>(std::vector<std::string>{PELLIMORE_GIVE_SEAT, clicks.string()}, clientEnv("wayland-0"),
+                                     dir / "seat.log");
+    ASSERT_TRUE(eventually([&] { return readFile(dir / "seat.log").find("seat") == 0; }, milliseconds(10000)))
+        << readFile(dir / "seat.log");
+  }
+
+  [[nodiscard]] Image shot() const {
+    if (run({"grim", (dir / "shot.png").string()}, milliseconds(10000), clientEnv("wayland-0")).status != 0) return {};
+    return Image::fromPng(dir / "shot.png");
+  }
+
+  // A click at a point of the phone screen (the window fills the 2x output); returns once the picture
+  // has changed (or after a few seconds, for the test's checks to tell what went wrong).
+  void click(float x, float y) {
+    const Image before = shot();
+    std::ofstream(clicks) << "click " << static_cast<int>(x * 2) << ' ' << static_cast<int>(y * 2) << " 640 960\n";
+    eventually([&] { return before.empty() || difference(shot(), before, whole(before)) > 0.005; }, milliseconds(5000));
+    std::this_thread::sleep_for(milliseconds(300));  // what moves (the wheel settling) comes to rest
+  }
+
+  fs::path clicks;
   static inline int s_count = 0;
   fs::path dir;
   std::unique_ptr<Process> compositor, seat, app;
@@ -91,19 +131,8 @@ TEST_F(Wayland, PhocShowsTheAppNativelyAsTheHeadlessSnapshotShowsIt) {
   for (const char* tool : {"phoc", "grim"})
     if (findProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
   prepare();
-  // One portrait output of the phone screen at 2x; no XWayland, so the app can only be a Wayland client.
-  std::ofstream(dir / "phoc.ini") << "[core]\nxwayland=false\n\n[output:HEADLESS-1]\nmode=640x960\n";
-  Env env = clientEnv("");
-  env.erase("WAYLAND_DISPLAY");
-  env.insert({{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"},
-              {"GSETTINGS_BACKEND", "memory"}});
-  compositor = std::make_unique<Process>(std::vector<std::string>{"phoc", "-C", (dir / "phoc.ini").string()}, env,
-                                         dir / "phoc.log");
-  ASSERT_TRUE(eventually([&] { return isSocket(dir / "runtime" / "wayland-0"); }, milliseconds(10000)))
-      << readFile(dir / "phoc.log");
-  seat = std::make_unique<Process>(std::vector<std::string>{PELLIMORE_GIVE_SEAT}, clientEnv("wayland-0"), dir / "seat.log");
-  ASSERT_TRUE(eventually([&] { return readFile(dir / "seat.log").find("seat") == 0; }, milliseconds(10000)))
-      << readFile(dir / "seat.log");
+  startPhoc();
+  if (HasFatalFailure()) return;
 
   startApp("wayland-0");
   const Image reference = Image::fromPng(dir / "main.png");
@@ -124,6 +153,63 @@ TEST_F(Wayland, PhocShowsTheAppNativelyAsTheHeadlessSnapshotShowsIt) {
   const auto status = app->wait(milliseconds(5000));
   ASSERT_TRUE(status) << "the app did not end";
   EXPECT_EQ(*status, 0) << readFile(dir / "app.log");
+}
+
+// A whole call under phoc, clicked through by the virtual pointer: logind's inhibitor (a mock on a
+// private system bus) is taken at Start and let go after End.
+TEST_F(Wayland, UnderPhocACallHoldsTheSleepInhibitorFromStartToEnd) {
+  if (findProgram("phoc").empty()) GTEST_SKIP() << "phoc is not installed";
+  std::string why;
+  bool missing = false;
+  auto system = PrivateBus::start(PrivateBus::Kind::System, dir, why, missing);
+  if (missing) GTEST_SKIP() << why;
+  ASSERT_TRUE(system) << why;
+  if (run({PrivateBus::python().string(), "-c", "import dbusmock"}, milliseconds(10000)).status != 0)
+    GTEST_SKIP() << "python3-dbusmock is not installed";
+  ASSERT_TRUE(system->mock("logind", "org.freedesktop.login1", why)) << why;
+  const auto inhibitors = [&] {
+    return system->call("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager.ListInhibitors")
+        .value_or("?");
+  };
+  prepare();
+  // One contact, so that the name comes from the people picker (the virtual pointer cannot type).
+  std::ofstream(dir / "contacts.vcf") << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;Mum;;;\r\nFN:Mum\r\nEND:VCARD\r\n";
+  startPhoc();
+  if (HasFatalFailure()) return;
+  Env env = clientEnv("wayland-0");
+  env["DBUS_SYSTEM_BUS_ADDRESS"] = system->address();
+  app = std::make_unique<Process>(std::vector<std::string>{PELLIMORE_BINARY, "--defaults", (dir / "defaults.sqlite3").string(),
+                                                           "--contacts", (dir / "contacts.vcf").string()},
+                                  env, dir / "app.log");
+  ASSERT_TRUE(eventually([&] { return !shot().empty() && litPixels(shot(), whole(shot())) > 10000; }, milliseconds(10000)))
+      << "nothing was shown: " << readFile(dir / "app.log");
+  kit::Person mum;
+  mum.firstName = "Mum";
+  mum.section = "M";
+  const kit::Point row = render::sheet::personRowRect({mum}, 0, 0).center();
+  click(160, 228);  // Incoming call
+  click(160, 208);  // Choose from Contacts
+  click(row.x, row.y);
+  click(160, 405);  // Next
+  click(160, 94);   // the delay wheel's first row: 5 seconds
+  EXPECT_EQ(inhibitors(), "(@a(ssssuu) [],)\n") << "held before Start";
+  click(160, 405);  // Start
+  EXPECT_TRUE(eventually([&] { return inhibitors().find("'Pellimore'") != std::string::npos; }, milliseconds(5000)))
+      << "no inhibitor after Start: " << inhibitors() << "\n" << readFile(dir / "app.log");
+  std::this_thread::sleep_for(milliseconds(6500));  // it rings five seconds after Start
+  click(235, 430);  // Answer
+  EXPECT_NE(inhibitors().find("'Pellimore'"), std::string::npos) << "let go during the call";
+  click(160, 418);  // End
+  EXPECT_TRUE(eventually([&] { return inhibitors() == "(@a(ssssuu) [],)\n"; }, milliseconds(5000)))
+      << "still held after End: " << inhibitors();
+  app->signal(SIGTERM);
+  const auto status = app->wait(milliseconds(5000));
+  ASSERT_TRUE(status) << "the app did not end";
+  EXPECT_EQ(*status, 0) << readFile(dir / "app.log");
+  app.reset();
+  seat.reset();
+  compositor.reset();
+  system.reset();
 }
 
 TEST_F(Wayland, WestonsHeadlessBackendHasNoSeatAndTheAppSaysSo) {
