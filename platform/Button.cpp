@@ -40,3 +40,23 @@ void Button::setImage(Image image) {
 }
 
 }  // namespace kit
+
+namespace kit {
+
+bool ButtonNode::touchBegan(const Touch&) {
+  self().setHighlighted(true);
+  return true;
+}
+
+void ButtonNode::touchMoved(const Touch& touch) { self().setHighlighted(touch.inside); }
+
+void ButtonNode::touchEnded(const Touch& touch) {
+  Control button = self();
+  const bool fire = touch.inside && button.isEnabled();
+  button.setHighlighted(false);
+  if (fire) button.sendActionsForControlEvents(ControlEvent::TouchUpInside);
+}
+
+void ButtonNode::touchCancelled(double) { self().setHighlighted(false); }
+
+}  // namespace kit

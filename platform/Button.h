@@ -12,6 +12,12 @@ struct ButtonNode : ControlNode {
   std::map<ControlState, std::string> titles;
   std::map<ControlState, Image> backgroundImages;
   Image image;  // the icon drawn over the background
+
+  // Highlighted while the finger is on it; fires on a release inside.
+  bool touchBegan(const Touch& touch) override;
+  void touchMoved(const Touch& touch) override;
+  void touchEnded(const Touch& touch) override;
+  void touchCancelled(double time) override;
 };
 
 class Button : public ControlOf<ButtonNode, ViewKind::Button> {

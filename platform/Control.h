@@ -18,6 +18,10 @@ using Action = std::function<void(Control* sender)>;
 struct ControlNode : ViewNode {
   // The event that this kind of control sends its actions on.
   [[nodiscard]] virtual ControlEvent primaryEvent() const { return ControlEvent::TouchUpInside; }
+  // A control takes the touches that land on it (a disabled one takes none: the router asks first).
+  [[nodiscard]] bool handlesTouches() const override { return true; }
+  // A handle to this control, for its own touch handling.
+  [[nodiscard]] Control self();
 
   bool enabled = true;
   bool highlighted = false;  // a finger is down on it
@@ -51,6 +55,8 @@ class Control : public View {
  private:
   [[nodiscard]] ControlNode* cn() const { return static_cast<ControlNode*>(m_node.get()); }
 };
+
+inline Control ControlNode::self() { return Control(std::static_pointer_cast<ControlNode>(shared_from_this())); }
 
 // Typed control handles: a node type and a checked accessor, as `ViewOf`, on a `Control`.
 template <class NodeT, ViewKind K>

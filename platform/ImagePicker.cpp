@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "PhotoAlbum.h"
 #include "Platform.h"
+#include "SheetLayout.h"
 
 namespace kit {
 
@@ -39,6 +40,18 @@ bool ImagePickerController::pick(const std::filesystem::path& file) {
 void ImagePickerController::cancel() {
   const auto keepAlive = weak_from_this().lock();
   if (ViewControllerBase* parent = parentViewController()) parent->dismissModalViewControllerAnimated(true);
+}
+
+}  // namespace kit
+
+namespace kit {
+
+float ImagePickerController::contentHeight() const { return sheet::photoContentHeight(m_photos.size()); }
+
+void ImagePickerController::tapList(Point p, float scroll) {
+  // Copied: picking may close the sheet, and the list with it.
+  const auto files = m_photos;
+  if (auto i = sheet::photoAt(files.size(), p, scroll)) pick(files[*i]);
 }
 
 }  // namespace kit

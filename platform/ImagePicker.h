@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Image.h"
-#include "ViewControllerBase.h"
+#include "PickerSheet.h"
 
 namespace kit {
 
@@ -25,7 +25,7 @@ class ImagePickerControllerDelegate {
                                                                        const EditingInfo& editingInfo) = 0;
 };
 
-class ImagePickerController final : public ViewControllerBase {
+class ImagePickerController final : public PickerSheet {
  public:
   [[nodiscard]] std::string modalKind() const override { return "photos"; }
   void setDelegate(ImagePickerControllerDelegate* delegate) { m_delegate = delegate; }
@@ -37,7 +37,9 @@ class ImagePickerController final : public ViewControllerBase {
   // The user picks `file`: decoded and reported to the delegate. A file that cannot be decoded changes
   // nothing and is reported in the log; returns false then.
   bool pick(const std::filesystem::path& file);
-  void cancel();
+  void cancel() override;
+  [[nodiscard]] float contentHeight() const override;
+  void tapList(Point p, float scroll) override;
 
  private:
   ImagePickerControllerDelegate* m_delegate = nullptr;  // not owned

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "Platform.h"
+#include "SheetLayout.h"
 
 namespace kit {
 
@@ -24,6 +25,16 @@ bool PeoplePickerNavigationController::selectPerson(std::size_t index) {
 void PeoplePickerNavigationController::cancel() {
   const auto keepAlive = weak_from_this().lock();
   if (ViewControllerBase* parent = parentViewController()) parent->dismissModalViewControllerAnimated(true);
+}
+
+}  // namespace kit
+
+namespace kit {
+
+float PeoplePickerNavigationController::contentHeight() const { return sheet::peopleContentHeight(m_people); }
+
+void PeoplePickerNavigationController::tapList(Point p, float scroll) {
+  if (auto i = sheet::personAt(m_people, p, scroll)) selectPerson(*i);
 }
 
 }  // namespace kit

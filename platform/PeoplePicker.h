@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "AddressBook.h"
-#include "ViewControllerBase.h"
+#include "PickerSheet.h"
 
 namespace kit {
 
@@ -18,7 +18,7 @@ class PeoplePickerNavigationControllerDelegate {
       PeoplePickerNavigationController& peoplePicker, const Person& person) = 0;
 };
 
-class PeoplePickerNavigationController final : public ViewControllerBase {
+class PeoplePickerNavigationController final : public PickerSheet {
  public:
   PeoplePickerNavigationController();
   [[nodiscard]] std::string modalKind() const override { return "people"; }
@@ -29,7 +29,9 @@ class PeoplePickerNavigationController final : public ViewControllerBase {
   [[nodiscard]] int skippedCards() const { return m_skipped; }
   // The user taps the contact at `index`; false when there is no such contact.
   bool selectPerson(std::size_t index);
-  void cancel();
+  void cancel() override;
+  [[nodiscard]] float contentHeight() const override;
+  void tapList(Point p, float scroll) override;
 
  private:
   PeoplePickerNavigationControllerDelegate* m_delegate = nullptr;  // not owned

@@ -11,6 +11,16 @@ struct SegmentedControlNode : ControlNode {
   [[nodiscard]] ControlEvent primaryEvent() const override { return ControlEvent::ValueChanged; }
   std::vector<std::string> titles;
   long selected = -1;  // -1: no segment
+
+  // The segments share the width equally; `segmentAt` is the one under `x` (its own coordinates),
+  // the nearest end one beyond them, -1 when there are none.
+  [[nodiscard]] Rect segmentRect(long index) const;
+  [[nodiscard]] long segmentAt(float x) const;
+
+  // Selects the segment under the finger as it lands; drawn pressed until it lifts.
+  bool touchBegan(const Touch& touch) override;
+  void touchEnded(const Touch& touch) override;
+  void touchCancelled(double time) override;
 };
 
 class SegmentedControl : public ControlOf<SegmentedControlNode, ViewKind::SegmentedControl> {

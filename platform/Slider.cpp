@@ -72,4 +72,38 @@ void Slider::userReleased(float value) {
   sendActionsForControlEvents(ControlEvent::ValueChanged);
 }
 
+Rect SliderNode::thumbRect() const {
+  const Size size = thumbImage ? thumbImage.size() : kDefaultThumbSize;
+  const float range = maximumValue - minimumValue;
+  const float at = range > 0 ? std::clamp((value - minimumValue) / range, 0.0f, 1.0f) : 0.0f;
+  return makeRect(std::round(at * (frame.size.width - size.width)), std::round((frame.size.height - size.height) / 2),
+                  size.width, size.height);
+}
+
+bool SliderNode::touchBegan(const Touch& touch) {
+  const Rect thumb = thumbRect();
+  if (touch.local.x < thumb.minX() - kThumbReach || touch.local.x > thumb.maxX() + kThumbReach) return false;
+  valueAtTouch = value;
+  self().setHighlighted(true);
+  return true;
+}
+
+void SliderNode::touchMoved(const Touch& touch) {
+  const float span = travel();
+  if (span > 0) Slider(std::static_pointer_cast<SliderNode>(shared_from_this()))
+      .userMoved(valueAtTouch + (touch.point.x - touch.start.x) / span * (maximumValue - minimumValue));
+}
+
+void SliderNode::touchEnded(const Touch&) {
+  Slider slider(std::static_pointer_cast<SliderNode>(shared_from_this()));
+  slider.setHighlighted(false);
+  slider.userReleased(slider.value());
+}
+
+void SliderNode::touchCancelled(double) {
+  Slider slider(std::static_pointer_cast<SliderNode>(shared_from_this()));
+  slider.setValue(valueAtTouch);
+  slider.setHighlighted(false);
+}
+
 }  // namespace kit

@@ -14,6 +14,24 @@ struct SliderNode : ControlNode {
   float maximumValue = 1;
   bool continuous = true;
   Image thumbImage, minimumTrackImage, maximumTrackImage;
+
+  // The thumb without an image of its own is a 23-point knob.
+  static constexpr Size kDefaultThumbSize{23, 23};
+  // Points either side of the thumb that still grab it.
+  static constexpr float kThumbReach = 12;
+  // The thumb, in the slider's own coordinates: where the value puts it along the track.
+  [[nodiscard]] Rect thumbRect() const;
+  // How far the thumb's left edge can travel, in points.
+  [[nodiscard]] float travel() const { return frame.size.width - thumbRect().size.width; }
+
+  // Only the thumb is grabbed, as on the phone: a touch on the bare track does nothing. The thumb follows
+  // the finger; continuous bars report every move, every bar reports on release.
+  bool touchBegan(const Touch& touch) override;
+  void touchMoved(const Touch& touch) override;
+  void touchEnded(const Touch& touch) override;
+  // The thumb goes back where it was, and nothing is reported.
+  void touchCancelled(double time) override;
+  float valueAtTouch = 0;  // the value when the finger landed
 };
 
 class Slider : public ControlOf<SliderNode, ViewKind::Slider> {

@@ -1,5 +1,10 @@
 #include "TextField.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "TouchRouter.h"
+
 namespace kit {
 
 TextField TextField::make(Rect frame) { return makeView<TextField>(frame); }
@@ -27,6 +32,17 @@ void TextField::endEditing() {
   n()->editing = false;
   setNeedsDisplay();
   sendActionsForControlEvents(ControlEvent::EditingDidEnd);
+}
+
+bool TextFieldNode::caretShown(double time) {
+  return std::fmod(std::max(0.0, time), kCaretBlinkPeriod) < kCaretBlinkPeriod / 2;
+}
+
+bool TextFieldNode::touchBegan(const Touch&) { return true; }
+
+void TextFieldNode::touchEnded(const Touch& touch) {
+  if (touch.inside && touch.router)
+    touch.router->focus(TextField(std::static_pointer_cast<TextFieldNode>(shared_from_this())));
 }
 
 }  // namespace kit

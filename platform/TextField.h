@@ -11,6 +11,14 @@ struct TextFieldNode : ControlNode {
   std::string text;
   std::string placeholder;
   bool editing = false;  // has the keyboard focus
+
+  // The caret blinks: shown for the first half of each period while the field has the keyboard.
+  static constexpr double kCaretBlinkPeriod = 1.0;
+  [[nodiscard]] static bool caretShown(double time);
+
+  // A tap (a release still inside) gives it the keyboard.
+  bool touchBegan(const Touch& touch) override;
+  void touchEnded(const Touch& touch) override;
 };
 
 class TextField : public ControlOf<TextFieldNode, ViewKind::TextField> {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Geometry.h"
+#include "Touch.h"
 
 namespace kit {
 
@@ -31,6 +32,23 @@ struct Look {
 struct ViewNode : std::enable_shared_from_this<ViewNode> {
   virtual ~ViewNode() = default;
   [[nodiscard]] virtual ViewKind kind() const { return ViewKind::View; }
+
+  // Touches, as the router hands them over. The first view at or above the one under a finger that
+  // handles touches decides: it takes the touch by returning true from `touchBegan`, and then gets that
+  // finger's moves and its end or cancel. A touch it does not take goes nowhere else.
+  [[nodiscard]] virtual bool handlesTouches() const { return false; }
+  virtual bool touchBegan(const Touch& touch) { (void)touch; return false; }
+  virtual void touchMoved(const Touch& touch) { (void)touch; }
+  virtual void touchEnded(const Touch& touch) { (void)touch; }
+  // The touch is taken away: nothing fires.
+  virtual void touchCancelled(double time) { (void)time; }
+  // A motion of the view's own after the finger has gone (a wheel coasting to a row): `step` moves it on
+  // to `time` and is true while it goes on; `finishMotion` ends it at once where it was heading.
+  virtual bool step(double time) { (void)time; return false; }
+  [[nodiscard]] virtual bool inMotion() const { return false; }
+  // The view may go on moving by itself after the finger lifts (the router then steps it).
+  [[nodiscard]] virtual bool movesOnItsOwn() const { return false; }
+  virtual void finishMotion() {}
 
   Rect frame;
   bool hidden = false;

@@ -22,7 +22,7 @@ void drawWheel(Painter& p, kit::PickerView& picker, long component, kit::Rect wh
   cairo_t* cr = p.cr;
   const long rows = picker.numberOfRowsInComponent(component);
   const auto* node = static_cast<const kit::PickerViewNode*>(picker.node().get());
-  float offset = sheet::pickerOffsetForRow(picker.selectedRowInComponent(component));
+  float offset = node->wheelOffset(component);
   if (p.scene.pickerScroll.picker == node && p.scene.pickerScroll.component == component)
     offset = p.scene.pickerScroll.offset;
 

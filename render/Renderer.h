@@ -11,6 +11,7 @@
 #include "platform/AlertView.h"
 #include "platform/Control.h"
 #include "platform/PickerView.h"
+#include "platform/Screen.h"
 #include "platform/View.h"
 #include "platform/ViewControllerBase.h"
 
@@ -35,13 +36,14 @@ struct Scene {
   const kit::Control* pressed = nullptr;           // control under a finger, drawn pressed
   long pressedAlertButton = -1;                    // button index of the front alert under a finger
   float sheetScroll = 0;                           // how far the picker sheet's list is scrolled, in points
-  PickerScroll pickerScroll;                       // a wheel being turned, if any
+  PickerScroll pickerScroll;                       // a wheel drawn turned (otherwise as the picker has it)
   // Fonts, text layouts and photo thumbnails kept between frames; not owned. A host that redraws keeps one;
   // without it each frame builds its own.
   RenderCache* cache = nullptr;
 };
 
-inline constexpr float kScreenWidth = 320, kScreenHeight = 480;
+using kit::kScreenHeight;
+using kit::kScreenWidth;
 
 // Fills the whole 320*scale x 480*scale area from the current origin of `cr`.
 void draw(cairo_t* cr, const Scene& scene, float scale);

@@ -10,8 +10,10 @@
 #include "platform/Device.h"
 #include "platform/Image.h"
 #include "platform/Interface.h"
+#include "platform/PickerSheet.h"
 #include "platform/UserDefaults.h"
 #include "render/Renderer.h"
+#include "render/SheetLayout.h"
 
 namespace headless {
 
@@ -20,6 +22,7 @@ HeadlessHost::HeadlessHost(kit::PlatformConfig paths, std::ostream& trace, std::
 
 HeadlessHost::~HeadlessHost() {
   if (m_platform) m_platform->silence();
+  m_touch.reset();
   m_app.reset();
   m_platform.reset();
 }
@@ -46,6 +49,9 @@ void HeadlessHost::launch(const Command&) {
     throw StartupError(e.what());
   }
   m_app = std::move(app);
+  m_touch = std::make_unique<kit::TouchRouter>(*m_platform, m_app->window(), [](const kit::AlertView& alert, kit::Point p) {
+    return render::sheet::alertButtonAt(render::sheet::alertLayout(alert), p);
+  });
 }
 
 void HeadlessHost::quit(const Command&) {
@@ -54,6 +60,7 @@ void HeadlessHost::quit(const Command&) {
   // The process ends: nothing more reaches the trace, and only the store survives.
   m_platform->silence();
   m_app->applicationWillTerminate();
+  m_touch.reset();
   m_app.reset();
   m_platform.reset();
 }
@@ -118,20 +125,14 @@ void HeadlessHost::wait(const Command& c) {
 void HeadlessHost::dumpCommand(const Command&) { m_trace.emit("dump", dumpState(*controller(), *m_platform)); }
 
 void HeadlessHost::tap(const Command& c) {
-  kit::View hit = reachable(c.args[0], c);
-  // The touch goes to the first control at or above the view under the finger.
-  for (kit::View v = hit; v; v = v.superview()) {
-    if (auto field = v.as<kit::TextField>()) {
-      field.beginEditing();
-      return;
-    }
-    kit::Control control = kit::Control::from(v);
-    if (control && v.kind() == kit::ViewKind::Button) {
-      if (control.isEnabled()) control.sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
-      return;
-    }
-    if (control) return;  // sliders and segmented controls take drags and segment touches: slide, select
-  }
+  reachable(c.args[0], c);
+  // A finger lands on the element's centre and lifts there, through the same router as in the window;
+  // whatever it sets moving (a wheel) comes to rest at once, as no frames are shown.
+  const kit::Point centre = controller()->interface().find(c.args[0]).frameInRoot().center();
+  const double now = kit::nanosToSeconds(m_clock.now());
+  m_touch->press(centre, now);
+  m_touch->release(centre, now);
+  m_touch->finishMotion();
 }
 
 void HeadlessHost::send(const Command& c) {
@@ -233,10 +234,9 @@ void HeadlessHost::photo(const Command& c) {
 }
 
 void HeadlessHost::cancelPicker(const Command&) {
-  auto presented = m_platform->presentedController();
-  if (auto people = std::dynamic_pointer_cast<kit::PeoplePickerNavigationController>(presented)) people->cancel();
-  else if (auto photos = std::dynamic_pointer_cast<kit::ImagePickerController>(presented)) photos->cancel();
-  else throw CommandError("no picker is open");
+  auto sheet = std::dynamic_pointer_cast<kit::PickerSheet>(m_platform->presentedController());
+  if (!sheet) throw CommandError("no picker is open");
+  sheet->cancel();
 }
 
 void HeadlessHost::proximity(const Command& c) { m_platform->device().sensorChanged(c.args[0] == "near"); }

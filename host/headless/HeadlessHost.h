@@ -9,6 +9,7 @@
 #include "host/headless/Script.h"
 #include "host/headless/Trace.h"
 #include "platform/Platform.h"
+#include "platform/TouchRouter.h"
 
 namespace headless {
 
@@ -63,6 +64,7 @@ class HeadlessHost {
   kit::RecordingURLOpener m_urls;
   std::unique_ptr<kit::Platform> m_platform;
   std::unique_ptr<AppDelegate> m_app;
+  std::unique_ptr<kit::TouchRouter> m_touch;  // the user's finger on the screen
 };
 
 class CommandError : public std::runtime_error {

@@ -102,17 +102,14 @@ class Host {
 
   void handle(const SDL_Event& e) {
     const double now = seconds();
+    if (m_input->handle(e, m_screen, now)) return;
     switch (e.type) {
       case SDL_QUIT:
         m_running = false;
         break;
       case SDL_WINDOWEVENT:
         if (e.window.windowID != m_screen.windowID()) break;
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          m_input->cancelTouch(now);
-          m_mouseDown = false;
-          m_finger.reset();
-        }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_input->focusLost(now);
         switch (e.window.event) {
           // The window's pixels are gone or moved: show the last frame again (drawn again only if its
           // size changed). Pointer crossings, focus and moves change nothing on the phone screen.
@@ -134,45 +131,6 @@ class Host {
         m_screen.dropTextures();
         m_observer.needsDisplay();
         break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || m_finger) break;
-        m_mouseDown = true;
-        m_input->press(m_screen.toScreen(float(e.button.x), float(e.button.y)), now);
-        break;
-      case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
-        m_input->move(m_screen.toScreen(float(e.motion.x), float(e.motion.y)), now);
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
-        m_mouseDown = false;
-        m_input->release(m_screen.toScreen(float(e.button.x), float(e.button.y)), now);
-        break;
-      case SDL_FINGERDOWN:
-        // One finger is the finger; a second one meanwhile is ignored.
-        if (m_finger || m_mouseDown) break;
-        m_finger = e.tfinger.fingerId;
-        m_input->press(m_screen.touchToScreen(e.tfinger.x, e.tfinger.y), now);
-        break;
-      case SDL_FINGERMOTION:
-        if (m_finger != e.tfinger.fingerId) break;
-        m_input->move(m_screen.touchToScreen(e.tfinger.x, e.tfinger.y), now);
-        break;
-      case SDL_FINGERUP:
-        if (m_finger != e.tfinger.fingerId) break;
-        m_finger.reset();
-        m_input->release(m_screen.touchToScreen(e.tfinger.x, e.tfinger.y), now);
-        break;
-      case SDL_MOUSEWHEEL: {
-        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-        float notches = -e.wheel.preciseY;  // SDL: positive away from the user
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-        m_input->wheel(m_screen.toScreen(float(e.wheel.mouseX), float(e.wheel.mouseY)), notches, now);
-        break;
-      }
-      case SDL_TEXTINPUT:
-        m_input->typeText(e.text.text);
-        break;
       case SDL_KEYDOWN:
         key(e.key);
         break;
@@ -186,20 +144,10 @@ class Host {
   void key(const SDL_KeyboardEvent& k) {
     const bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
     switch (k.keysym.sym) {
-      case SDLK_BACKSPACE: m_input->backspace(); break;
-      case SDLK_RETURN: case SDLK_KP_ENTER: if (!k.repeat) m_input->returnKey(); break;
-      case SDLK_ESCAPE: if (!k.repeat) m_input->escapeKey(); break;
       case SDLK_F11: if (!k.repeat) m_screen.toggleFullscreen(); break;
       case SDLK_F8:
         // There is no proximity sensor on a desktop: F8 stands for a hand over it while the app listens.
         if (!k.repeat) m_platform.device().sensorChanged(!m_platform.device().proximityState());
-        break;
-      case SDLK_v:
-        if (ctrl && SDL_HasClipboardText()) {
-          char* text = SDL_GetClipboardText();
-          if (text) m_input->typeText(text);
-          SDL_free(text);
-        }
         break;
       case SDLK_q:
         if (ctrl) m_running = false;
@@ -219,9 +167,9 @@ class Host {
     }
     tellReminders();
     if (!m_shake.active(now)) m_rumble.stop();
-    m_input->tick(now);
+    m_input->router().tick(now);
 
-    const kit::TextField field = m_input->editingField();
+    const kit::TextField field = m_input->router().editingField();
     if (!(field == m_editing)) {
       m_editing = field;
       if (field) {
@@ -275,7 +223,7 @@ class Host {
 
   // Something other than a shake changed what is shown since the last frame drawn.
   [[nodiscard]] bool contentChanged(double now) const {
-    if (m_observer.changed() || m_input->animating()) return true;
+    if (m_observer.changed() || m_input->router().animating()) return true;
     const auto step = nextStep();
     return step && *step <= now;
   }
@@ -283,7 +231,7 @@ class Host {
   [[nodiscard]] window::FrameNeeds needs(double now) const {
     window::FrameNeeds n;
     n.changed = m_observer.changed() || m_exposed;
-    n.moving = m_shake.active(now) || m_shaking || m_input->animating();  // one more frame once a shake ends
+    n.moving = m_shake.active(now) || m_shaking || m_input->router().animating();  // one more frame once a shake ends
     n.nextStep = nextStep();
     return n;
   }
@@ -360,8 +308,6 @@ class Host {
   bool m_shaking = false;
   bool m_exposed = false;  // the window needs the last frame shown again
   bool m_running = true;
-  bool m_mouseDown = false;
-  std::optional<SDL_FingerID> m_finger;
   kit::TextField m_editing;
   bool m_keepAwake = false;
   bool m_toldDrawError = false;

@@ -1,25 +1,25 @@
 // Finger scrolling on one axis: following the finger, give past the ends, flicks, and resting on a step.
 #include <gtest/gtest.h>
 
-#include "host/window/Scroller.h"
+#include "platform/Scroller.h"
 
 namespace {
 
 // Drags the finger from `from` to `to` over `seconds`, in 60 steps a second, starting at `t`.
-double drag(window::Scroller& s, float from, float to, double t, double seconds) {
+double drag(kit::Scroller& s, float from, float to, double t, double seconds) {
   s.grab(from, t);
   const int steps = std::max(1, static_cast<int>(seconds * 60));
   for (int i = 1; i <= steps; ++i) s.drag(from + (to - from) * float(i) / float(steps), t + seconds * i / steps);
   return t + seconds;
 }
 
-double settle(window::Scroller& s, double t) {
+double settle(kit::Scroller& s, double t) {
   for (int i = 0; i < 600 && s.step(t); ++i) t += 1.0 / 60;
   return t;
 }
 
 TEST(WindowScroller, ContentFollowsTheFingerAgainstItsDirection) {
-  window::Scroller s;
+  kit::Scroller s;
   s.setRange(0, 1000);
   drag(s, 300, 200, 0, 0.5);  // finger up by 100: the content scrolls on by 100
   EXPECT_FLOAT_EQ(s.position(), 100);
@@ -27,7 +27,7 @@ TEST(WindowScroller, ContentFollowsTheFingerAgainstItsDirection) {
 }
 
 TEST(WindowScroller, PastAnEndTheContentGivesHalfTheWay) {
-  window::Scroller s;
+  kit::Scroller s;
   s.setRange(0, 100);
   drag(s, 100, 160, 0, 0.5);  // 60 points down at the top
   EXPECT_FLOAT_EQ(s.position(), -30);
@@ -36,7 +36,7 @@ TEST(WindowScroller, PastAnEndTheContentGivesHalfTheWay) {
 }
 
 TEST(WindowScroller, ASlowReleaseComesToRestWithinTheRangeOnAStep) {
-  window::Scroller s;
+  kit::Scroller s;
   s.setRange(0, 440, 44);
   double t = drag(s, 300, 240, 0, 1.0);  // 60 points, slowly
   t += 0.2;                               // the finger rests before lifting
@@ -53,7 +53,7 @@ TEST(WindowScroller, ASlowReleaseComesToRestWithinTheRangeOnAStep) {
 }
 
 TEST(WindowScroller, AFlickCarriesTheContentOnAndStopsAtTheEnd) {
-  window::Scroller s;
+  kit::Scroller s;
   s.setRange(0, 10000);
   const double t = drag(s, 400, 300, 0, 0.1);  // 1000 points a second
   s.release(t);
@@ -62,7 +62,7 @@ TEST(WindowScroller, AFlickCarriesTheContentOnAndStopsAtTheEnd) {
   settle(s, t);
   EXPECT_FLOAT_EQ(s.position(), s.restingPosition());
 
-  window::Scroller shortList;
+  kit::Scroller shortList;
   shortList.setRange(0, 150);
   const double t2 = drag(shortList, 400, 300, 0, 0.1);
   shortList.release(t2);
@@ -70,7 +70,7 @@ TEST(WindowScroller, AFlickCarriesTheContentOnAndStopsAtTheEnd) {
 }
 
 TEST(WindowScroller, AGrabStopsTheMotion) {
-  window::Scroller s;
+  kit::Scroller s;
   s.setRange(0, 1000);
   s.scrollTo(500, 0, 1.0);
   s.step(0.1);
@@ -83,7 +83,7 @@ TEST(WindowScroller, AGrabStopsTheMotion) {
 }
 
 TEST(WindowScroller, ScrollToLandsOnARestingPlace) {
-  window::Scroller s;
+  kit::Scroller s;
   s.setRange(0, 88, 44);
   s.scrollTo(70, 0, 0.2);
   EXPECT_FLOAT_EQ(s.restingPosition(), 88);

@@ -1,8 +1,8 @@
-#include "host/window/TextEditing.h"
+#include "TextEditing.h"
 
 #include <cstdint>
 
-namespace window {
+namespace kit {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string withoutLastCharacter(std::string text) {
   return text;
 }
 
-}  // namespace window
+}  // namespace kit

@@ -1,11 +1,13 @@
-// A finger and a keyboard on the real app (headless, virtual clock): what each touch does to buttons,
-// sliders, segmented controls, the delay wheel, text fields, alerts and the picker sheets.
+// A finger and a keyboard on the real app (headless, virtual clock), through the toolkit's touch router:
+// what each touch does to buttons, sliders, segmented controls, the delay wheel, text fields, alerts and
+// the picker sheets.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "host/window/Input.h"
+#include "platform/PickerView.h"
+#include "platform/TouchRouter.h"
 #include "render/SheetLayout.h"
 #include "tests/unit/app/HostFixture.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 namespace sheet = render::sheet;
 
-class WindowInput : public ::testing::Test {
+class TouchRouting : public ::testing::Test {
  protected:
   void SetUp() override {
     std::ofstream(fixture.dir() / "contacts.vcf") << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Bell;Alexander;;;\r\nFN:Alexander Bell\r\n"
@@ -21,7 +23,10 @@ class WindowInput : public ::testing::Test {
                                                      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lovelace;Ada;;;\r\nFN:Ada Lovelace\r\n"
                                                      "END:VCARD\r\n";
     ASSERT_EQ(fixture.run("launch"), 0) << fixture.errors();
-    input = std::make_unique<window::Input>(kit::Platform::current(), vc().view().superview());
+    router = std::make_unique<kit::TouchRouter>(kit::Platform::current(), vc().view().superview(),
+                                                [](const kit::AlertView& alert, kit::Point p) {
+                                                  return sheet::alertButtonAt(sheet::alertLayout(alert), p);
+                                                });
   }
 
   ViewController& vc() { return fixture.vc(); }
@@ -30,28 +35,28 @@ class WindowInput : public ::testing::Test {
 
   // A tap at `p`, or a touch from `from` to `to` in a few moves over `seconds`.
   void tap(kit::Point p) {
-    input->press(p, now);
+    router->press(p, now);
     now += 0.05;
-    input->release(p, now);
+    router->release(p, now);
     now += 0.05;
   }
   void tap(const kit::View& v) { tap(v.frameInRoot().center()); }
   void drag(kit::Point from, kit::Point to, double seconds, bool lift = true) {
-    input->press(from, now);
+    router->press(from, now);
     const int steps = 10;
     for (int i = 1; i <= steps; ++i) {
       now += seconds / steps;
-      input->move({from.x + (to.x - from.x) * float(i) / steps, from.y + (to.y - from.y) * float(i) / steps}, now);
+      router->move({from.x + (to.x - from.x) * float(i) / steps, from.y + (to.y - from.y) * float(i) / steps}, now);
     }
     if (!lift) return;
     now += 0.1;  // the finger rests before it lifts: no flick
-    input->release(to, now);
+    router->release(to, now);
   }
   // Lets the animations run out.
   void settle() {
     for (int i = 0; i < 200; ++i) {
       now += 1.0 / 60;
-      input->tick(now);
+      router->tick(now);
     }
   }
   kit::Point alertButton(long index) {
@@ -61,58 +66,58 @@ class WindowInput : public ::testing::Test {
   void toSetup(const std::string& name = "Mum") {
     tap(vc().interface().find("incomingButton"));
     tap(vc().ui.Text);
-    input->typeText(name);
+    router->typeText(name);
     tap(vc().interface().find("nextButton"));
     ASSERT_EQ(top(), vc().ui.next1);
   }
 
   testing_support::HostFixture fixture;
-  std::unique_ptr<window::Input> input;
+  std::unique_ptr<kit::TouchRouter> router;
   double now = 100;
 };
 
-TEST_F(WindowInput, AButtonFiresOnAReleaseInsideAndHighlightsWhileTheFingerIsOnIt) {
+TEST_F(TouchRouting, AButtonFiresOnAReleaseInsideAndHighlightsWhileTheFingerIsOnIt) {
   kit::Button incoming = vc().interface().find("incomingButton").as<kit::Button>();
   const kit::Rect f = incoming.frameInRoot();
-  input->press(f.center(), now);
+  router->press(f.center(), now);
   EXPECT_TRUE(incoming.isHighlighted());
-  input->move({f.center().x, f.maxY() + 30}, now + 0.1);  // off the button
+  router->move({f.center().x, f.maxY() + 30}, now + 0.1);  // off the button
   EXPECT_FALSE(incoming.isHighlighted());
-  input->release({f.center().x, f.maxY() + 30}, now + 0.2);
+  router->release({f.center().x, f.maxY() + 30}, now + 0.2);
   EXPECT_NE(top(), vc().ui.Menu) << "a release outside fires nothing";
 
-  input->press(f.center(), now + 1);
-  input->move({f.maxX() + 30, f.center().y}, now + 1.1);
-  input->move({f.minX() + 5, f.center().y}, now + 1.2);  // back on it
+  router->press(f.center(), now + 1);
+  router->move({f.maxX() + 30, f.center().y}, now + 1.1);
+  router->move({f.minX() + 5, f.center().y}, now + 1.2);  // back on it
   EXPECT_TRUE(incoming.isHighlighted());
-  input->release({f.minX() + 5, f.center().y}, now + 1.3);
+  router->release({f.minX() + 5, f.center().y}, now + 1.3);
   EXPECT_FALSE(incoming.isHighlighted());
   EXPECT_EQ(top(), vc().ui.Menu);
 }
 
-TEST_F(WindowInput, ATextFieldTakesTheKeyboardOnATapAndReturnEndsEditing) {
+TEST_F(TouchRouting, ATextFieldTakesTheKeyboardOnATapAndReturnEndsEditing) {
   tap(vc().interface().find("incomingButton"));
   kit::TextField field = vc().ui.Text;
-  input->typeText("ignored");  // no field has the keyboard yet
+  router->typeText("ignored");  // no field has the keyboard yet
   EXPECT_EQ(field.text(), "");
   tap(field);
   EXPECT_TRUE(field.isEditing());
-  EXPECT_EQ(input->editingField(), field);
-  input->typeText("Zo\xC3\xAB");
-  input->typeText(" Smith\n");
+  EXPECT_EQ(router->editingField(), field);
+  router->typeText("Zo\xC3\xAB");
+  router->typeText(" Smith\n");
   EXPECT_EQ(field.text(), "Zo\xC3\xAB Smith ");
-  for (int i = 0; i < 7; ++i) input->backspace();
+  for (int i = 0; i < 7; ++i) router->backspace();
   EXPECT_EQ(field.text(), "Zo\xC3\xAB");
-  input->backspace();  // the whole of the two-byte letter
+  router->backspace();  // the whole of the two-byte letter
   EXPECT_EQ(field.text(), "Zo");
-  input->returnKey();
+  router->returnKey();
   EXPECT_FALSE(field.isEditing());
-  EXPECT_FALSE(input->editingField());
-  input->typeText("x");
+  EXPECT_FALSE(router->editingField());
+  router->typeText("x");
   EXPECT_EQ(field.text(), "Zo");
 }
 
-TEST_F(WindowInput, ATouchElsewhereOrACoveringPanelTakesTheKeyboardAway) {
+TEST_F(TouchRouting, ATouchElsewhereOrACoveringPanelTakesTheKeyboardAway) {
   tap(vc().interface().find("incomingButton"));
   kit::TextField field = vc().ui.Text;
   tap(field);
@@ -120,15 +125,15 @@ TEST_F(WindowInput, ATouchElsewhereOrACoveringPanelTakesTheKeyboardAway) {
   EXPECT_FALSE(field.isEditing());
 
   tap(field);
-  input->typeText("Mum");
+  router->typeText("Mum");
   tap(vc().interface().find("nextButton"));  // the setup panel covers the field
-  input->tick(now);
+  router->tick(now);
   EXPECT_EQ(top(), vc().ui.next1);
   EXPECT_FALSE(field.isEditing());
-  EXPECT_FALSE(input->editingField());
+  EXPECT_FALSE(router->editingField());
 }
 
-TEST_F(WindowInput, AlertsTakeEveryTouchAndAnswerOnAReleaseOnTheirButton) {
+TEST_F(TouchRouting, AlertsTakeEveryTouchAndAnswerOnAReleaseOnTheirButton) {
   tap(vc().interface().find("incomingButton"));
   tap(vc().interface().find("nextButton"));  // no name: the name-required alert
   ASSERT_FALSE(platform().alerts().empty());
@@ -136,21 +141,18 @@ TEST_F(WindowInput, AlertsTakeEveryTouchAndAnswerOnAReleaseOnTheirButton) {
 
   // The button under the alert does not take the touch.
   kit::Button next = vc().interface().find("nextButton").as<kit::Button>();
-  input->press(next.frameInRoot().center(), now);
+  router->press(next.frameInRoot().center(), now);
   EXPECT_FALSE(next.isHighlighted());
-  input->release(next.frameInRoot().center(), now + 0.1);
+  router->release(next.frameInRoot().center(), now + 0.1);
   EXPECT_FALSE(platform().alerts().empty());
 
   // Pressed on "OK", slid off and released: nothing.
   const kit::Point ok = alertButton(0);
-  input->press(ok, now + 1);
-  render::Scene scene;
-  input->decorate(scene);
-  EXPECT_EQ(scene.pressedAlertButton, 0);
-  input->move({ok.x, ok.y + 80}, now + 1.1);
-  input->decorate(scene);
-  EXPECT_EQ(scene.pressedAlertButton, -1);
-  input->release({ok.x, ok.y + 80}, now + 1.2);
+  router->press(ok, now + 1);
+  EXPECT_EQ(router->pressedAlertButton(), 0);
+  router->move({ok.x, ok.y + 80}, now + 1.1);
+  EXPECT_EQ(router->pressedAlertButton(), -1);
+  router->release({ok.x, ok.y + 80}, now + 1.2);
   EXPECT_FALSE(platform().alerts().empty());
 
   tap(ok);
@@ -158,58 +160,54 @@ TEST_F(WindowInput, AlertsTakeEveryTouchAndAnswerOnAReleaseOnTheirButton) {
   EXPECT_EQ(top(), vc().ui.Menu);
 }
 
-TEST_F(WindowInput, ReturnTapsTheOnlyButtonOfAnAlert) {
+TEST_F(TouchRouting, ReturnTapsTheOnlyButtonOfAnAlert) {
   auto two = kit::AlertView::initWithTitle("Two", "buttons", nullptr, "later");
   two.addButtonWithTitle("Rate now");
   two.show();
-  input->returnKey();
+  router->returnKey();
   EXPECT_FALSE(platform().alerts().empty()) << "with two buttons Return chooses none";
   tap(alertButton(1));
   kit::AlertView::initWithTitle("One", "button", nullptr, "OK").show();
-  input->returnKey();
+  router->returnKey();
   EXPECT_TRUE(platform().alerts().empty());
 }
 
-TEST_F(WindowInput, AnAlertShownUnderTheFingerCancelsTheTouch) {
+TEST_F(TouchRouting, AnAlertShownUnderTheFingerCancelsTheTouch) {
   kit::Button incoming = vc().interface().find("incomingButton").as<kit::Button>();
-  input->press(incoming.frameInRoot().center(), now);
+  router->press(incoming.frameInRoot().center(), now);
   EXPECT_TRUE(incoming.isHighlighted());
   kit::AlertView::initWithTitle("System Alert", "late", nullptr, "OK").show();
-  input->tick(now + 0.1);
+  router->tick(now + 0.1);
   EXPECT_FALSE(incoming.isHighlighted());
-  input->release(incoming.frameInRoot().center(), now + 0.2);
+  router->release(incoming.frameInRoot().center(), now + 0.2);
   EXPECT_NE(top(), vc().ui.Menu);
   EXPECT_FALSE(platform().alerts().empty());
 }
 
-TEST_F(WindowInput, TheSegmentedControlSelectsOnTouch) {
+TEST_F(TouchRouting, TheSegmentedControlSelectsOnTouch) {
   toSetup();
   kit::SegmentedControl choose = vc().ui.CHOOSE;
   const kit::Rect f = choose.frameInRoot();
-  input->press({f.maxX() - 10, f.center().y}, now);
+  router->press({f.maxX() - 10, f.center().y}, now);
   EXPECT_EQ(choose.selectedSegmentIndex(), 1);
-  render::Scene scene;
-  input->decorate(scene);
-  ASSERT_NE(scene.pressed, nullptr);
-  EXPECT_EQ(*scene.pressed, kit::Control::from(choose));
-  input->release({f.maxX() - 10, f.center().y}, now + 0.1);
-  input->decorate(scene);
-  EXPECT_EQ(scene.pressed, nullptr);
+  EXPECT_TRUE(choose.isHighlighted()) << "drawn pressed while the finger is on it";
+  router->release({f.maxX() - 10, f.center().y}, now + 0.1);
+  EXPECT_FALSE(choose.isHighlighted());
   tap(kit::Point{f.minX() + 10, f.center().y});
   EXPECT_EQ(choose.selectedSegmentIndex(), 0);
 }
 
-TEST_F(WindowInput, ATapOnTheRowAboveTheBandTurnsItIntoTheBand) {
+TEST_F(TouchRouting, ATapOnTheRowAboveTheBandTurnsItIntoTheBand) {
   toSetup();
   kit::PickerView wheel = vc().ui.pickerView;
   ASSERT_EQ(wheel.selectedRowInComponent(0), 1);
   const kit::Rect f = wheel.frameInRoot();
   const kit::Rect band = sheet::pickerSelectionBand(f);
   tap(kit::Point{f.center().x, f.minY() + band.minY() - 16});
-  EXPECT_TRUE(input->animating());
+  EXPECT_TRUE(router->animating());
   EXPECT_EQ(vc().ui.picker2.text(), "10 sec") << "the delegate hears of the row when the wheel settles";
   settle();
-  EXPECT_FALSE(input->animating());
+  EXPECT_FALSE(router->animating());
   EXPECT_EQ(wheel.selectedRowInComponent(0), 0);
   EXPECT_EQ(vc().ui.picker2.text(), "5 sec");
   // And the row below.
@@ -218,58 +216,56 @@ TEST_F(WindowInput, ATapOnTheRowAboveTheBandTurnsItIntoTheBand) {
   EXPECT_EQ(vc().ui.picker2.text(), "10 sec");
 }
 
-TEST_F(WindowInput, TheWheelTurnsWithADragAndSettlesOnTheNearestRow) {
+TEST_F(TouchRouting, TheWheelTurnsWithADragAndSettlesOnTheNearestRow) {
   toSetup();
   kit::PickerView wheel = vc().ui.pickerView;
   const kit::Point c = wheel.frameInRoot().center();
   drag(c, {c.x, c.y - 2 * sheet::kPickerRowHeight - 10}, 0.6, false);  // two rows and a bit, finger still down
-  render::Scene scene;
-  input->decorate(scene);
-  EXPECT_EQ(scene.pickerScroll.picker, wheel.node().get());
-  EXPECT_NEAR(scene.pickerScroll.offset, sheet::pickerOffsetForRow(1) + 2 * sheet::kPickerRowHeight + 10, 0.5);
-  input->release({c.x, c.y - 2 * sheet::kPickerRowHeight - 10}, now + 0.2);
+  const auto* node = static_cast<const kit::PickerViewNode*>(wheel.node().get());
+  EXPECT_TRUE(node->turning);
+  EXPECT_NEAR(node->wheelOffset(0), sheet::pickerOffsetForRow(1) + 2 * sheet::kPickerRowHeight + 10, 0.5);
+  router->release({c.x, c.y - 2 * sheet::kPickerRowHeight - 10}, now + 0.2);
   now += 0.2;
   settle();
   EXPECT_EQ(wheel.selectedRowInComponent(0), 3);
   EXPECT_EQ(vc().ui.picker2.text(), "20 sec");
-  input->decorate(scene);
-  EXPECT_EQ(scene.pickerScroll.picker, nullptr);
+  EXPECT_FALSE(node->turning);
 }
 
-TEST_F(WindowInput, AFlickTurnsTheWheelFartherThanTheFingerWent) {
+TEST_F(TouchRouting, AFlickTurnsTheWheelFartherThanTheFingerWent) {
   toSetup();
   kit::PickerView wheel = vc().ui.pickerView;
   const kit::Point c = wheel.frameInRoot().center();
-  input->press(c, now);
-  for (int i = 1; i <= 6; ++i) input->move({c.x, c.y - 10.0f * float(i)}, now + 0.01 * i);  // 1000 points a second
-  input->release({c.x, c.y - 60}, now + 0.06);
+  router->press(c, now);
+  for (int i = 1; i <= 6; ++i) router->move({c.x, c.y - 10.0f * float(i)}, now + 0.01 * i);  // 1000 points a second
+  router->release({c.x, c.y - 60}, now + 0.06);
   now += 0.06;
   settle();
   EXPECT_GT(wheel.selectedRowInComponent(0), 1 + 2);
   EXPECT_EQ(vc().ui.picker2.text(), wheel.titleForRow(wheel.selectedRowInComponent(0), 0));
 }
 
-TEST_F(WindowInput, TheScrollWheelTurnsTheWheelARowANotch) {
+TEST_F(TouchRouting, TheScrollWheelTurnsTheWheelARowANotch) {
   toSetup();
   kit::PickerView wheel = vc().ui.pickerView;
   const kit::Point c = wheel.frameInRoot().center();
-  input->wheel(c, 1, now);
-  input->wheel(c, 1, now + 0.05);
+  router->scroll(c, 1, now);
+  router->scroll(c, 1, now + 0.05);
   settle();
   EXPECT_EQ(wheel.selectedRowInComponent(0), 3);
   EXPECT_EQ(vc().ui.picker2.text(), "20 sec");
-  input->wheel(c, -0.5f, now);  // half a notch of a touchpad: not yet a row
+  router->scroll(c, -0.5f, now);  // half a notch of a touchpad: not yet a row
   settle();
   EXPECT_EQ(wheel.selectedRowInComponent(0), 3);
-  input->wheel(c, -10, now);  // past the first row: stops there
+  router->scroll(c, -10, now);  // past the first row: stops there
   settle();
   EXPECT_EQ(wheel.selectedRowInComponent(0), 0);
-  input->wheel(kit::Point{160, 20}, 1, now);  // not over the wheel
+  router->scroll(kit::Point{160, 20}, 1, now);  // not over the wheel
   settle();
   EXPECT_EQ(wheel.selectedRowInComponent(0), 0);
 }
 
-TEST_F(WindowInput, TheSlideBarAnswersOnlyWhenLetGoAtItsFarEnd) {
+TEST_F(TouchRouting, TheSlideBarAnswersOnlyWhenLetGoAtItsFarEnd) {
   toSetup("Bob");
   const kit::Rect style = vc().ui.CHOOSE.frameInRoot();
   tap(kit::Point{style.maxX() - 10, style.center().y});  // the slide bar
@@ -289,7 +285,7 @@ TEST_F(WindowInput, TheSlideBarAnswersOnlyWhenLetGoAtItsFarEnd) {
   drag(thumb, {f.center().x, f.center().y}, 0.3, false);
   EXPECT_GT(bar.value(), 30);
   EXPECT_TRUE(kit::Control::from(bar).isHighlighted());
-  input->release({f.center().x, f.center().y}, now);
+  router->release({f.center().x, f.center().y}, now);
   EXPECT_EQ(bar.value(), 0);
   EXPECT_EQ(top(), vc().ui.In);
   EXPECT_TRUE(vc().vibr.isValid());
@@ -300,7 +296,7 @@ TEST_F(WindowInput, TheSlideBarAnswersOnlyWhenLetGoAtItsFarEnd) {
   EXPECT_FALSE(vc().vibr.isValid());
 }
 
-TEST_F(WindowInput, AContactIsPickedWithATapOnItsRow) {
+TEST_F(TouchRouting, AContactIsPickedWithATapOnItsRow) {
   tap(vc().interface().find("incomingButton"));
   tap(vc().interface().find("contactsButton"));
   auto picker = std::dynamic_pointer_cast<kit::PeoplePickerNavigationController>(platform().presentedController());
@@ -316,24 +312,24 @@ TEST_F(WindowInput, AContactIsPickedWithATapOnItsRow) {
   EXPECT_EQ(vc().ui.Text.text(), "Ada Lovelace");
 }
 
-TEST_F(WindowInput, ThePeoplePickersCancelAndEscapeCloseItChangingNothing) {
+TEST_F(TouchRouting, ThePeoplePickersCancelAndEscapeCloseItChangingNothing) {
   tap(vc().interface().find("incomingButton"));
   tap(vc().interface().find("contactsButton"));
   ASSERT_TRUE(platform().presentedController());
   // Pressed on Cancel and released off it: still open.
   const kit::Point cancel = sheet::cancelButtonRect().center();
-  input->press(cancel, now);
-  input->release({cancel.x - 100, cancel.y + 200}, now + 0.1);
+  router->press(cancel, now);
+  router->release({cancel.x - 100, cancel.y + 200}, now + 0.1);
   EXPECT_TRUE(platform().presentedController());
   tap(cancel);
   EXPECT_FALSE(platform().presentedController());
   EXPECT_EQ(vc().ui.Text.text(), "");
   tap(vc().interface().find("contactsButton"));
-  input->escapeKey();
+  router->escapeKey();
   EXPECT_FALSE(platform().presentedController());
 }
 
-TEST_F(WindowInput, APhotoIsPickedWithATapOnItsCell) {
+TEST_F(TouchRouting, APhotoIsPickedWithATapOnItsCell) {
   std::filesystem::create_directories(fixture.dir() / "photos");
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 60);
   ASSERT_EQ(cairo_surface_write_to_png(s, (fixture.dir() / "photos" / "beach.png").c_str()), CAIRO_STATUS_SUCCESS);
@@ -350,7 +346,7 @@ TEST_F(WindowInput, APhotoIsPickedWithATapOnItsCell) {
   EXPECT_EQ(vc().ui.Review1.image().fileName(), "beach.png");
 }
 
-TEST_F(WindowInput, TheScreenSaverIsHeldOffFromStartToTheEndOfTheCall) {
+TEST_F(TouchRouting, TheScreenSaverIsHeldOffFromStartToTheEndOfTheCall) {
   EXPECT_FALSE(vc().callUnderWay());
   toSetup();
   tap(vc().interface().find("startButton"));

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace window {
+namespace kit {
 
 // Typed or pasted text as a one-line field takes it: valid UTF-8 only, line breaks and tabs as spaces,
 // other control characters dropped.
@@ -12,4 +12,4 @@ std::string sanitizeTyped(std::string_view text);
 // `text` without its last character (a whole UTF-8 sequence); empty text stays empty.
 std::string withoutLastCharacter(std::string text);
 
-}  // namespace window
+}  // namespace kit

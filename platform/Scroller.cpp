@@ -1,9 +1,9 @@
-#include "host/window/Scroller.h"
+#include "Scroller.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace window {
+namespace kit {
 
 namespace {
 constexpr double kSpeedWindow = 0.08;   // seconds of finger motion that make up its speed
@@ -103,4 +103,4 @@ bool Scroller::step(double now) {
   return m_animating;
 }
 
-}  // namespace window
+}  // namespace kit

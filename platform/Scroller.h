@@ -4,7 +4,7 @@
 // picker wheel). Positions are points of content scrolled; times are seconds on the host's clock.
 #include <deque>
 
-namespace window {
+namespace kit {
 
 class Scroller {
  public:
@@ -56,4 +56,4 @@ class Scroller {
   double m_start = 0, m_duration = 0;
 };
 
-}  // namespace window
+}  // namespace kit

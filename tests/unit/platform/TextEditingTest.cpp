@@ -1,7 +1,7 @@
 // What typing and pasting may put into a text field, and what backspace takes out.
 #include <gtest/gtest.h>
 
-#include "host/window/TextEditing.h"
+#include "platform/TextEditing.h"
 
 namespace {
 
@@ -21,15 +21,15 @@ TEST(WindowTextEditing, TypedTextIsCleanedForAOneLineField) {
       {"\xF4\x90\x80\x80 big", " big"},                    // past U+10FFFF
       {"\x80 stray", " stray"},
   };
-  for (const auto& c : cases) EXPECT_EQ(window::sanitizeTyped(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(kit::sanitizeTyped(c.in), c.out) << c.in;
 }
 
 TEST(WindowTextEditing, BackspaceTakesOneWholeCharacter) {
-  EXPECT_EQ(window::withoutLastCharacter("Mum"), "Mu");
-  EXPECT_EQ(window::withoutLastCharacter("Zo\xC3\xAB"), "Zo");
-  EXPECT_EQ(window::withoutLastCharacter("a\xF0\x9F\x98\x80"), "a");
-  EXPECT_EQ(window::withoutLastCharacter("x"), "");
-  EXPECT_EQ(window::withoutLastCharacter(""), "");
+  EXPECT_EQ(kit::withoutLastCharacter("Mum"), "Mu");
+  EXPECT_EQ(kit::withoutLastCharacter("Zo\xC3\xAB"), "Zo");
+  EXPECT_EQ(kit::withoutLastCharacter("a\xF0\x9F\x98\x80"), "a");
+  EXPECT_EQ(kit::withoutLastCharacter("x"), "");
+  EXPECT_EQ(kit::withoutLastCharacter(""), "");
 }
 
 }  // namespace

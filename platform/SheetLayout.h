@@ -1,0 +1,64 @@
+#pragma once
+// Where the picker sheets' navigation bar, Cancel button, rows and photo cells lie, and where a picker
+// wheel's rows turn, in screen points. Drawing, touch handling and tests all use these, so a tap lands
+// on what is drawn.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AddressBook.h"
+#include "Geometry.h"
+#include "Screen.h"
+
+namespace kit::sheet {
+
+// --- Picker sheets (navigation bar, a scrolled list below it) -------------------------------------------
+inline constexpr float kNavigationBarHeight = 44;
+inline constexpr float kListTop = kNavigationBarHeight;
+
+Rect navigationBarRect();
+Rect cancelButtonRect();
+// The most a list of `contentHeight` points can be scrolled.
+float maxScroll(float contentHeight);
+
+// People: rows under section letters, in the address book's order.
+inline constexpr float kPersonRowHeight = 44;
+inline constexpr float kSectionHeaderHeight = 22;
+
+struct PeopleListItem {
+  bool isHeader = false;
+  std::string letter;       // for a header
+  std::size_t person = 0;   // for a row: the index into the people
+  float y = 0;              // top, in list content coordinates (0 at the top of the list)
+  float height = 0;
+};
+
+// The letter a person is listed under, as the address book's sorting gave it; "#" when it gave none.
+std::string sectionLetter(const Person& person);
+std::vector<PeopleListItem> peopleListItems(const std::vector<Person>& people);
+float peopleContentHeight(const std::vector<Person>& people);
+// The on-screen row of person `index` when the list is scrolled by `scroll`; empty for no such person.
+Rect personRowRect(const std::vector<Person>& people, std::size_t index, float scroll);
+std::optional<std::size_t> personAt(const std::vector<Person>& people, Point p, float scroll);
+
+// Photos: a grid of square thumbnails, four a row.
+inline constexpr int kPhotoColumns = 4;
+inline constexpr float kPhotoCell = 75;
+inline constexpr float kPhotoGap = 4;
+
+float photoContentHeight(std::size_t count);
+Rect photoCellRect(std::size_t index, float scroll);
+std::optional<std::size_t> photoAt(std::size_t count, Point p, float scroll);
+
+// --- Picker wheel ---------------------------------------------------------------------------------------
+inline constexpr float kPickerRowHeight = 44;
+
+// The wheel's offset (points from row 0) that puts `row` under the selection band.
+float pickerOffsetForRow(long row);
+// The row under the selection band at `offset`, within 0 .. rowCount-1 (0 when there are none).
+long pickerRowAtOffset(float offset, long rowCount);
+// The selection band in the wheel's own coordinates, for a wheel of `frame`'s size.
+Rect pickerSelectionBand(Rect frame);
+
+}  // namespace kit::sheet
