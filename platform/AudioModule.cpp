@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <iostream>
 #include <system_error>
 #include <thread>
 
@@ -147,7 +146,7 @@ void AudioModule::prepare(const std::filesystem::path& file, int sampleRate, int
     const auto info = module->probe(file, error);
     if (!info) return;  // the player made for it finds the same and says so
     if (info->seconds <= kWholeSeconds) {
-      if (!module->decode(file, sampleRate, channels, error)) std::cerr << "no sound: " << error << '\n';
+      if (!module->decode(file, sampleRate, channels, error)) logNoticeQuietly("no sound: " + error);  // a worker
       return;
     }
     const auto identity = identify(file);

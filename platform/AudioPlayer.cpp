@@ -1,11 +1,11 @@
 #include "AudioPlayer.h"
 
 #include <filesystem>
-#include <iostream>
 #include <limits>
 
 #include "AudioModule.h"
 #include "AudioStream.h"
+#include "Log.h"
 #include "OutsideFile.h"
 #include "Platform.h"
 
@@ -76,8 +76,9 @@ AudioPlayer AudioPlayer::initWithContentsOfURL(const URL& url) {
   if (module && !isRegularFile(file)) error = file.string() + ": not a regular file";
   else if (module) info = module->probe(file, error);
   if (!info) {
-    // No player, as the platform gives none for a file it cannot open; the reason goes to the console only.
-    if (!error.empty()) std::cerr << "no sound: " << error << '\n';
+    // No player, as the platform gives none for a file it cannot open; the host hears of it as such, and
+    // the reason goes to the console and the journal.
+    if (!error.empty()) logNoticeQuietly("no sound: " + error);
     platform.observer().soundUnavailable(name);
     return AudioPlayer();
   }

@@ -1,9 +1,9 @@
 #include "AudioStream.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "AudioModule.h"
+#include "Log.h"
 
 namespace kit {
 
@@ -53,14 +53,14 @@ void PcmStream::run(std::stop_token stop) {
     std::string error;
     auto stream = m_module.openStream(m_file, m_rate, m_channels, error);
     if (!stream) {
-      std::cerr << "no sound: " << error << '\n';
+      logNoticeQuietly("no sound: " + error);  // the stream's own thread
       return finish();
     }
     std::int64_t frames = 0;
     for (;;) {
       const std::int64_t got = stream->read(chunk.data(), kChunkFrames, error);
       if (got < 0) {
-        std::cerr << "no sound: " << error << '\n';
+        logNoticeQuietly("no sound: " + error);  // the stream's own thread
         return finish();
       }
       if (got == 0) break;

@@ -14,6 +14,8 @@ namespace kit {
 
 namespace {
 
+constexpr std::string_view kPrefix = "pellimore: ";
+
 // The process-wide routing, set once by the host at start (the log is as global as the platform).
 struct Routing {
   Diagnostics diagnostics = Diagnostics::StandardError;
@@ -63,11 +65,17 @@ void NSLog(std::string_view text) {
   toHost(line);
 }
 
-void logNotice(std::string_view text) {
+void logNoticeQuietly(std::string_view text) {
   std::string line(text);
-  std::cerr << "pellimore: " << line << '\n';
+  // A notice written for the user already (the settings store's) carries the prefix: once is enough.
+  if (line.starts_with(kPrefix)) line.erase(0, kPrefix.size());
+  std::cerr << kPrefix << line << '\n';
   if (g_routing.journal) toJournal(line, LOG_WARNING);
-  toHost(line);
+}
+
+void logNotice(std::string_view text) {
+  logNoticeQuietly(text);
+  toHost(std::string(text));
 }
 
 }  // namespace kit

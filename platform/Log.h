@@ -11,6 +11,9 @@ namespace kit {
 
 void NSLog(std::string_view text);
 void logNotice(std::string_view text);
+// A notice that must not reach the host: one from a thread other than the main one (the host hears only
+// the main thread), or one the host already shows in its own way. Standard error and the journal.
+void logNoticeQuietly(std::string_view text);
 
 enum class Diagnostics {
   StandardError,  // as before any host chooses (tests, tools)

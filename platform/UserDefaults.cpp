@@ -17,9 +17,9 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
-#include <iostream>
 #include <system_error>
 
+#include "Log.h"
 #include "Platform.h"
 
 namespace kit {
@@ -271,7 +271,7 @@ std::optional<fs::path> setAside(const fs::path& file, const std::vector<std::st
       if (!wasThere) {
         fs::remove(companion, ec);
       } else if (const int cerr = renameNoReplace(companion, aside.string() + suffix); cerr != 0) {
-        std::cerr << "pellimore: could not move " << companion.string() << " aside: " << std::strerror(cerr) << '\n';
+        logNotice("could not move " + companion.string() + " aside: " + std::strerror(cerr));
       }
     }
     return aside;
@@ -455,8 +455,8 @@ UserDefaults::UserDefaults(fs::path file) : m_file(std::move(file)) {
   }
   for (auto& [key, value] : store.values) m_values[key] = std::move(value);
   m_notice = std::move(store.notice);
-  // The host shows it too; stderr makes sure it is seen once even where no host shows it.
-  if (!m_notice.empty()) std::cerr << m_notice << '\n';
+  // The host shows it as its own notice; the console and the journal have it even where no host shows it.
+  if (!m_notice.empty()) logNoticeQuietly(m_notice);
 }
 
 UserDefaults::~UserDefaults() {
@@ -464,8 +464,9 @@ UserDefaults::~UserDefaults() {
   // a last try, and what still cannot be written is lost, and that is said once.
   if (!m_db || !m_db->behind || m_pending.empty()) return;
   if (writePending()) return;
-  std::cerr << "pellimore: could not save the settings to " << m_file.string() << " (" << m_db->lastError << "); "
-            << m_pending.size() << (m_pending.size() == 1 ? " change was" : " changes were") << " not saved\n";
+  // Quietly: the host may be gone already.
+  logNoticeQuietly("could not save the settings to " + m_file.string() + " (" + m_db->lastError + "); " +
+            std::to_string(m_pending.size()) + (m_pending.size() == 1 ? " change was" : " changes were") + " not saved");
 }
 
 bool UserDefaults::ensureReady() {

@@ -66,7 +66,6 @@ class Host {
 
   // Launches the app; false (with the message printed) for a bad interface file.
   bool launch() {
-    if (const auto& notice = m_platform.defaults().notice(); !notice.empty()) std::cerr << "pellimore: " << notice << '\n';
     auto app = std::make_unique<AppDelegate>();
     try {
       app->application_didFinishLaunchingWithOptions();
