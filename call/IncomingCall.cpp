@@ -24,6 +24,8 @@ void ViewController::slider(Control*) {
 
 void ViewController::answer() {
   show(ui.answer);
+  // The call in progress is the one answered, whoever a later start named.
+  ui.Name2.setText(ui.Name.text());
   audioPlayer.stop();
   ui.TIMER.setText("00");
   ui.Minute.setText("00");

@@ -19,9 +19,17 @@ void ViewController::Start() {
   Slide();
   waitingTitle(m_interface).setText(kOnItsWay);
   show(ui.IN);
-  schedule(static_cast<double>(ui.Slider.value()), &ViewController::Now, "Now", kit::Repeats::No);
+  // Each call keeps its own caller: one started later with another name does not rename it.
+  const std::string caller = ui.Text.text().empty() ? std::string("Unknow") : ui.Text.text();
+  kit::Timer::scheduledTimerWithTimeInterval(
+      static_cast<double>(ui.Slider.value()),
+      [target = self(), caller] {
+        target->ui.Name.setText(caller);
+        target->Now();
+      },
+      "Now", kit::Repeats::No);
   ++m_callsDue;
-  ui.Name.setText(ui.Text.text().empty() ? std::string("Unknow") : ui.Text.text());
+  ui.Name.setText(caller);
   ui.Name2.setText(ui.Name.text());
   ui.alertUser.startAnimating();
   schedule(5.0, &ViewController::USER, "USER", kit::Repeats::No);
