@@ -185,10 +185,8 @@ void drawTextField(Painter& p, const kit::ViewNode& node) {
   unbounded.alignment = kit::TextAlignment::Left;
   unbounded.width = -1;
   if (!shown.empty()) {
-    PangoLayout* layout = p.cache.layout(shown, unbounded);
-    cairo_move_to(cr, x, (bounds.size.height - size.height) / 2);
     setColor(cr, color);
-    pango_cairo_show_layout(cr, layout);
+    p.cache.shaped(shown, unbounded).show(cr, x, (bounds.size.height - size.height) / 2);
     cairo_new_path(cr);
   }
   // The caret blinks about twice a second while the field has the keyboard.

@@ -55,17 +55,35 @@ Surface makeThumbnail(const kit::Image& photo, int side) {
 
 }  // namespace
 
-RenderCache::RenderCache() {
-  m_context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+kit::Size ShapedText::size() const {
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  return {float(logical.width * scale / PANGO_SCALE), float(logical.height * scale / PANGO_SCALE)};
+}
+
+void ShapedText::show(cairo_t* cr, double x, double y) const {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, scale, scale);
+  cairo_move_to(cr, 0, 0);
+  pango_cairo_show_layout(cr, layout);
+  cairo_restore(cr);
+}
+
+PangoContext* RenderCache::newContext(PangoFontMap* fonts) {
+  PangoContext* context = pango_font_map_create_context(fonts ? fonts : pango_cairo_font_map_get_default());
   // Unhinted metrics keep glyph advances independent of the device scale, so layouts can be shared.
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  pango_cairo_context_set_font_options(m_context, options);
+  pango_cairo_context_set_font_options(context, options);
   cairo_font_options_destroy(options);
-  pango_context_set_round_glyph_positions(m_context, FALSE);
+  pango_context_set_round_glyph_positions(context, FALSE);
+  return context;
 }
+
+RenderCache::RenderCache(PangoFontMap* fonts) : m_context(newContext(fonts)) {}
 
 RenderCache::~RenderCache() {
   m_layouts.clear();
@@ -99,21 +117,23 @@ void RenderCache::beginFrame() {
 }
 
 const PangoFontDescription* RenderCache::font(const TextStyle& style) {
-  std::string key = style.family + '\x1f' + std::to_string(style.size) + (style.bold ? "b" : "r");
+  std::string key = style.family + '\x1f' + (style.bold ? "b" : "r");
   auto it = m_fonts.find(key);
   if (it != m_fonts.end()) return it->second;
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, style.family.empty() ? "Helvetica" : style.family.c_str());
-  pango_font_description_set_absolute_size(desc, std::max(1.0f, style.size) * PANGO_SCALE);
+  pango_font_description_set_absolute_size(desc, kShapingSize * PANGO_SCALE);
   pango_font_description_set_weight(desc, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   m_fonts.emplace(std::move(key), desc);
   return desc;
 }
 
-PangoLayout* RenderCache::layout(const std::string& text, const TextStyle& style) {
+ShapedText RenderCache::shaped(const std::string& text, const TextStyle& style) {
+  // Layout units per point: the layout is shaped at kShapingSize, its box widened to match.
+  const double k = kShapingSize / std::max(1.0f, style.size);
   std::string key = layoutKey(text, style);
   auto it = m_layouts.find(key);
-  if (it != m_layouts.end()) return it->second.get();
+  if (it != m_layouts.end()) return {it->second.get(), 1 / k};
 
   PangoLayout* layout = pango_layout_new(m_context);
   pango_layout_set_font_description(layout, font(style));
@@ -137,13 +157,13 @@ PangoLayout* RenderCache::layout(const std::string& text, const TextStyle& style
     case kit::TextAlignment::Right: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
   }
   if (style.width >= 0) {
-    pango_layout_set_width(layout, static_cast<int>(std::lround(style.width * PANGO_SCALE)));
+    pango_layout_set_width(layout, static_cast<int>(std::lround(style.width * k * PANGO_SCALE)));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     if (style.lines > 0)
       pango_layout_set_height(layout, -style.lines);
     else if (style.height >= 0)
-      pango_layout_set_height(layout, static_cast<int>(std::lround(style.height * PANGO_SCALE)));
+      pango_layout_set_height(layout, static_cast<int>(std::lround(style.height * k * PANGO_SCALE)));
     else
       pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
   } else if (style.lines == 1) {
@@ -151,7 +171,7 @@ PangoLayout* RenderCache::layout(const std::string& text, const TextStyle& style
   }
   auto [pos, inserted] = m_layouts.emplace(std::move(key), std::unique_ptr<PangoLayout, LayoutDeleter>(layout));
   (void)inserted;
-  return pos->second.get();
+  return {pos->second.get(), 1 / k};
 }
 
 cairo_surface_t* RenderCache::layer(const std::string& key, int width, int height,

@@ -1,6 +1,9 @@
 #pragma once
 // What drawing keeps between frames: one Pango context, font descriptions, shaped text layouts, images
-// scaled to the size they are drawn at, and photo thumbnails. Layouts are laid out without hinted metrics, so one layout serves every scale.
+// scaled to the size they are drawn at, and photo thumbnails. Layouts are laid out without hinted metrics, so
+// one layout serves every scale; and all text is shaped at one font size and scaled to the size asked for,
+// because fontconfig matches fonts once for each size (a few milliseconds each, on the first frame that
+// shows it), while the drawn glyphs are the same either way.
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -45,9 +48,29 @@ struct ScaledImageKey {
   auto operator<=>(const ScaledImageKey&) const = default;
 };
 
+// Text laid out by the cache: the layout is shaped at kShapingSize and drawn scaled by `scale`.
+struct ShapedText {
+  PangoLayout* layout = nullptr;  // owned by the cache
+  double scale = 1;               // points per layout unit
+
+  // The logical extents, in points.
+  [[nodiscard]] kit::Size size() const;
+  // Draws the text with its top left corner at (x, y) in the current colour.
+  void show(cairo_t* cr, double x, double y) const;
+};
+
 class RenderCache {
  public:
-  RenderCache();
+  // The font size every text is shaped at, in pixels at scale 1.
+  static constexpr float kShapingSize = 32;
+
+  // A Pango context set up as drawing needs it (unhinted metrics, greyscale anti-aliasing), over `fonts`
+  // or the thread's default font map.
+  static PangoContext* newContext(PangoFontMap* fonts = nullptr);
+
+  // With `fonts`, the cache draws with that font map (one already warmed by FontWarmup); it takes a
+  // reference of its own.
+  explicit RenderCache(PangoFontMap* fonts = nullptr);
   ~RenderCache();
   RenderCache(const RenderCache&) = delete;
   RenderCache& operator=(const RenderCache&) = delete;
@@ -55,8 +78,8 @@ class RenderCache {
   // Called once a frame: drops what has grown too large. Pointers handed out stay valid until the next call.
   void beginFrame();
 
-  // `text` laid out in `style`; owned by the cache.
-  PangoLayout* layout(const std::string& text, const TextStyle& style);
+  // `text` laid out in `style`.
+  ShapedText shaped(const std::string& text, const TextStyle& style);
 
   // A picture that depends only on its key and size (a full-screen shade, say), painted by `paint` into a
   // new `width` x `height`-pixel surface the first time it is asked for.

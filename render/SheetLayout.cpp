@@ -18,10 +18,7 @@ float textHeight(RenderCache& cache, const std::string& text, float size, bool b
   style.alignment = kit::TextAlignment::Center;
   style.lines = 0;
   style.width = width;
-  PangoLayout* layout = cache.layout(text, style);
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  return std::ceil(float(logical.height) / PANGO_SCALE);
+  return std::ceil(cache.shaped(text, style).size().height);
 }
 
 }  // namespace

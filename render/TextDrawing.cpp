@@ -5,10 +5,7 @@
 namespace render {
 
 kit::Size textSize(RenderCache& cache, const std::string& text, const TextStyle& style) {
-  PangoLayout* layout = cache.layout(text, style);
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  return {float(logical.width) / PANGO_SCALE, float(logical.height) / PANGO_SCALE};
+  return cache.shaped(text, style).size();
 }
 
 void drawText(Painter& p, const std::string& text, TextStyle style, kit::Rect box, kit::Color color,
@@ -16,20 +13,16 @@ void drawText(Painter& p, const std::string& text, TextStyle style, kit::Rect bo
   if (text.empty() || box.size.width <= 0) return;
   if (style.width < 0) style.width = box.size.width;
   if (style.lines == 0 && style.height < 0) style.height = box.size.height;
-  PangoLayout* layout = p.cache.layout(text, style);
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  const double height = double(logical.height) / PANGO_SCALE;
+  const ShapedText shaped = p.cache.shaped(text, style);
+  const double height = shaped.size().height;
   double y = box.minY();
   if (valign == VerticalAlign::Center) y += (box.size.height - height) / 2;
   if (shadow) {
-    cairo_move_to(p.cr, box.minX() + shadow->offset.x, y + shadow->offset.y);
     setColor(p.cr, shadow->color);
-    pango_cairo_show_layout(p.cr, layout);
+    shaped.show(p.cr, box.minX() + shadow->offset.x, y + shadow->offset.y);
   }
-  cairo_move_to(p.cr, box.minX(), y);
   setColor(p.cr, color);
-  pango_cairo_show_layout(p.cr, layout);
+  shaped.show(p.cr, box.minX(), y);
   cairo_new_path(p.cr);
 }
 

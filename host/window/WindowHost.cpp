@@ -29,6 +29,7 @@
 #include "platform/Platform.h"
 #include "platform/URLOpener.h"
 #include "platform/UserDefaults.h"
+#include "render/FontWarmup.h"
 #include "render/RenderCache.h"
 
 namespace {
@@ -49,8 +50,8 @@ struct SdlSession {
 
 class Host {
  public:
-  Host(const kit::PlatformConfig& paths, window::SdlScreen& screen, Uint32 busEvent)
-      : m_screen(screen), m_busEvent(busEvent), m_platform(paths, m_clock, m_observer, m_audio, m_urls) {}
+  Host(const kit::PlatformConfig& paths, window::SdlScreen& screen, Uint32 busEvent, PangoFontMap* fonts)
+      : m_screen(screen), m_busEvent(busEvent), m_platform(paths, m_clock, m_observer, m_audio, m_urls), m_cache(fonts) {}
 
   ~Host() {
     // The process ends: nothing more reaches the observer, and the app goes before the platform.
@@ -326,6 +327,8 @@ int runWindow(const CommandLine& cl) {
   SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Waiting for a staged call");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is handled as the mouse, touches as touches
+  // The fonts are matched while SDL connects to the display.
+  render::FontWarmup fonts;
   const char* askedDriver = std::getenv("SDL_VIDEODRIVER");
   const char* x11Display = std::getenv("DISPLAY");
   const std::string asked = askedDriver ? askedDriver : "";
@@ -369,7 +372,7 @@ int runWindow(const CommandLine& cl) {
   if (!screen) return noDisplay(error);
 
   const Uint32 busEvent = SDL_RegisterEvents(1);
-  Host host(paths, *screen, busEvent);
+  Host host(paths, *screen, busEvent, fonts.fonts());
   if (!host.launch()) return 2;
   host.drawFirstFrame();
   if (std::getenv("PELLIMORE_EXIT_AFTER_FIRST_FRAME")) {
