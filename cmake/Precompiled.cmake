@@ -5,16 +5,35 @@ option(PELLIMORE_PCH "Precompile the heavy headers" ON)
 set(PELLIMORE_PCH_COMMON <algorithm> <cmath> <cstdint> <filesystem> <functional> <map> <memory> <optional>
     <string> <string_view> <vector>)
 
-function(pellimore_precompile target)
-  if(NOT PELLIMORE_PCH)
-    return()
-  endif()
-  target_precompile_headers(${target} PRIVATE ${PELLIMORE_PCH_COMMON} ${ARGN})
-  # GCC 12 loses the system-header mark of libstdc++'s std::string code once it comes from a precompiled
-  # header, and its known false reports on inlined string copies (out of bounds, overflow, overread)
-  # surface in our sources. The fuzz build (clang, no precompiled headers) and the sanitizers still check.
+# GCC 12 loses the system-header mark of libstdc++'s std::string code once it comes from a precompiled
+# header, and its known false reports on inlined string copies (out of bounds, overflow, overread) surface
+# in our sources. The fuzz build (clang, no precompiled headers) and the sanitizers still check.
+function(pellimore_pch_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
                                              -Wno-restrict)
   endif()
+endfunction()
+
+# The shared one, compiled once by a target of its own that defines no macros: GCC refuses a precompiled
+# header made with a definition that the source using it lacks (-Wpedantic too changes what is defined).
+if(PELLIMORE_PCH)
+  add_library(pellimore_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/Precompiled.cpp)
+  target_precompile_headers(pellimore_pch PRIVATE ${PELLIMORE_PCH_COMMON})
+  target_link_libraries(pellimore_pch PRIVATE pellimore_warnings)
+  pellimore_pch_warnings(pellimore_pch)
+endif()
+
+# pellimore_precompile(TARGET): TARGET uses the shared precompiled header.
+# pellimore_precompile(TARGET HEADER...): TARGET gets one of its own, with the heavy HEADERs too.
+function(pellimore_precompile target)
+  if(NOT PELLIMORE_PCH)
+    return()
+  endif()
+  if(ARGC EQUAL 1)
+    target_precompile_headers(${target} REUSE_FROM pellimore_pch)
+  else()
+    target_precompile_headers(${target} PRIVATE ${PELLIMORE_PCH_COMMON} ${ARGN})
+  endif()
+  pellimore_pch_warnings(${target})
 endfunction()
