@@ -1,9 +1,10 @@
 #include "app/AppDelegate.h"
 
 #include "platform/Platform.h"
+#include "platform/Screen.h"
 
 bool AppDelegate::application_didFinishLaunchingWithOptions() {
-  m_window = kit::View::make(kit::makeRect(0, 0, 320, 480));  // the main screen's bounds
+  m_window = kit::View::make(kit::kScreenBounds);  // the main screen's bounds
   m_viewController = ViewController::initWithNibName("ViewController");
   kit::Platform::current().setRootViewController(m_viewController);
   // Making the window key and visible loads the controller's view into it.

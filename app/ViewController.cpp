@@ -5,6 +5,7 @@
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
+#include "platform/Screen.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::shared_ptr<ViewController> ViewController::initWithNibName(const std::strin
   auto file = kit::Bundle::mainBundle().resourceDirectory() / (nibName + ".xml");
   c->m_interface = kit::loadInterface(file, c->bindings());
   // The root view: the main screen, carrying the file's own screen widgets; panels are stacked on it later.
-  kit::View root = kit::View::make(kit::makeRect(0, 0, 320, 480));
+  kit::View root = kit::View::make(kit::kScreenBounds);
   root.node()->isRoot = true;
   root.setBackgroundColor(c->m_interface.screen.backgroundColor());
   for (const auto& v : c->m_interface.screenViews) root.addSubview(v);

@@ -141,7 +141,7 @@ int main() {
 
       // The delay wheel turned by a finger: a frame each sixtieth of a second, two seconds long.
       const auto* wheel = static_cast<const kit::PickerViewNode*>(vc.ui.pickerView.node().get());
-      const float travel = render::sheet::pickerOffsetForRow(vc.ui.pickerView.numberOfRowsInComponent(0) - 1);
+      const float travel = kit::PickerViewNode::offsetForRow(vc.ui.pickerView.numberOfRowsInComponent(0) - 1);
       const auto scrolled = timeIt(
           [&](int i) {
             scene.pickerScroll = render::PickerScroll{wheel, 0, travel * float(std::sin(i * 0.05)) * float(std::sin(i * 0.05))};

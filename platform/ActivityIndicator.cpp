@@ -1,6 +1,13 @@
 #include "ActivityIndicator.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kit {
+
+int ActivityIndicatorNode::leadingSpoke(double time) {
+  return static_cast<int>(std::floor(std::max(0.0, time) * kStepsPerSecond)) % kSpokes;
+}
 
 ActivityIndicatorView ActivityIndicatorView::make(Rect frame) { return makeView<ActivityIndicatorView>(frame); }
 

@@ -7,6 +7,11 @@ struct ActivityIndicatorNode : ViewNode {
   [[nodiscard]] ViewKind kind() const override { return ViewKind::ActivityIndicator; }
   bool animating = false;
   bool hidesWhenStopped = true;
+
+  // Twelve spokes; the brightest one steps round once a second while animating.
+  static constexpr int kSpokes = 12;
+  static constexpr double kStepsPerSecond = 12;
+  [[nodiscard]] static int leadingSpoke(double time);
 };
 
 class ActivityIndicatorView : public ViewOf<ActivityIndicatorNode, ViewKind::ActivityIndicator> {

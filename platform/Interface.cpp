@@ -13,6 +13,7 @@
 #include "ImageView.h"
 #include "OutsideFile.h"
 #include "Label.h"
+#include "Screen.h"
 #include "SegmentedControl.h"
 #include "Slider.h"
 #include "TextField.h"
@@ -75,7 +76,7 @@ class Loader {
         for (auto attr : child.attributes())
           if (std::string_view(attr.name()) != "background")
             fail(child.offset_debug(), std::string("unknown attribute '") + attr.name() + "' on <screen>");
-        m_out.screen = View::make(makeRect(0, 0, 320, 480));
+        m_out.screen = View::make(kScreenBounds);
         if (auto bg = child.attribute("background")) m_out.screen.setBackgroundColor(color(child, bg.value()));
         for (auto w : child.children()) {
           if (w.type() != pugi::node_element) continue;
@@ -233,7 +234,7 @@ class Loader {
       if (!commonAttributes().count(a) && !element->attributes.count(a))
         fail(n.offset_debug(), "unknown attribute '" + a + "' on <" + kind + ">");
     }
-    const Rect r = n.attribute("frame") ? frame(n) : makeRect(0, 0, 320, 480);
+    const Rect r = n.attribute("frame") ? frame(n) : kScreenBounds;
     View v = element->make ? element->make(*this, n, r) : View::make(r);
     look(n, v);
     if (n.attribute("hidden")) v.setHidden(boolean(n, "hidden"));

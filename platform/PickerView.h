@@ -83,6 +83,8 @@ class PickerView : public ViewOf<PickerViewNode, ViewKind::PickerView> {
   [[nodiscard]] long numberOfRowsInComponent(long component);
   [[nodiscard]] std::string titleForRow(long row, long component);
   [[nodiscard]] long selectedRowInComponent(long component) const;
+  // The selection band, in the picker's own coordinates.
+  [[nodiscard]] Rect selectionBand() const { return m_node ? n()->selectionBand() : Rect{}; }
   // From code: moves the wheel without telling the delegate.
   void selectRow(long row, long component, bool animated);
   // A user's flick settles on `row`: moves the wheel and tells the delegate.

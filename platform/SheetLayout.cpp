@@ -79,16 +79,4 @@ std::optional<std::size_t> photoAt(std::size_t count, Point p, float scroll) {
   return index;
 }
 
-float pickerOffsetForRow(long row) { return float(std::max(0L, row)) * kPickerRowHeight; }
-
-long pickerRowAtOffset(float offset, long rowCount) {
-  if (rowCount <= 0) return 0;
-  const long row = std::lround(offset / kPickerRowHeight);
-  return std::clamp(row, 0L, rowCount - 1);
-}
-
-Rect pickerSelectionBand(Rect frame) {
-  return makeRect(0, std::round((frame.size.height - kPickerRowHeight) / 2), frame.size.width, kPickerRowHeight);
-}
-
-}  // namespace sheet
+}  // namespace kit::sheet

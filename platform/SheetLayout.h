@@ -1,7 +1,6 @@
 #pragma once
-// Where the picker sheets' navigation bar, Cancel button, rows and photo cells lie, and where a picker
-// wheel's rows turn, in screen points. Drawing, touch handling and tests all use these, so a tap lands
-// on what is drawn.
+// Where the picker sheets' navigation bar, Cancel button, rows and photo cells lie, in screen points.
+// Drawing, touch handling and tests all use these, so a tap lands on what is drawn.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -50,15 +49,5 @@ inline constexpr float kPhotoGap = 4;
 float photoContentHeight(std::size_t count);
 Rect photoCellRect(std::size_t index, float scroll);
 std::optional<std::size_t> photoAt(std::size_t count, Point p, float scroll);
-
-// --- Picker wheel ---------------------------------------------------------------------------------------
-inline constexpr float kPickerRowHeight = 44;
-
-// The wheel's offset (points from row 0) that puts `row` under the selection band.
-float pickerOffsetForRow(long row);
-// The row under the selection band at `offset`, within 0 .. rowCount-1 (0 when there are none).
-long pickerRowAtOffset(float offset, long rowCount);
-// The selection band in the wheel's own coordinates, for a wheel of `frame`'s size.
-Rect pickerSelectionBand(Rect frame);
 
 }  // namespace kit::sheet

@@ -12,8 +12,9 @@ struct TextFieldNode : ControlNode {
   std::string placeholder;
   bool editing = false;  // has the keyboard focus
 
-  // The caret blinks: shown for the first half of each period while the field has the keyboard.
+  // The caret blinks: shown for the first half of each second while the field has the keyboard.
   static constexpr double kCaretBlinkPeriod = 1.0;
+  static constexpr double kCaretChangesPerSecond = 2 / kCaretBlinkPeriod;
   [[nodiscard]] static bool caretShown(double time);
 
   // A tap (a release still inside) gives it the keyboard.

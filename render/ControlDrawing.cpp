@@ -189,8 +189,7 @@ void drawTextField(Painter& p, const kit::ViewNode& node) {
     p.cache.shaped(shown, unbounded).show(cr, x, (bounds.size.height - size.height) / 2);
     cairo_new_path(cr);
   }
-  // The caret blinks about twice a second while the field has the keyboard.
-  if (field.editing && std::fmod(std::max(0.0, p.scene.time), 1.0) < 0.5) {
+  if (field.editing && kit::TextFieldNode::caretShown(p.scene.time)) {
     const float caretX = placeholder ? textArea.minX() : x + size.width + 1;
     const float caretH = std::min(bounds.size.height - 6, style.size * 1.25f);
     cairo_rectangle(cr, caretX, (bounds.size.height - caretH) / 2, 2, caretH);
@@ -204,12 +203,8 @@ void drawSlider(Painter& p, const kit::ViewNode& node) {
   const auto& s = static_cast<const kit::SliderNode&>(node);
   cairo_t* cr = p.cr;
   const float w = node.frame.size.width, h = node.frame.size.height;
-  const float range = s.maximumValue - s.minimumValue;
-  const float f = range > 0 ? std::clamp((s.value - s.minimumValue) / range, 0.0f, 1.0f) : 0.0f;
-
-  const kit::Size thumbSize = s.thumbImage ? s.thumbImage.size() : kit::Size{23, 23};
-  const float thumbX = std::round(f * (w - thumbSize.width));
-  const kit::Rect thumb = kit::makeRect(thumbX, std::round((h - thumbSize.height) / 2), thumbSize.width, thumbSize.height);
+  const kit::Rect thumb = s.thumbRect();
+  const kit::Size thumbSize = thumb.size;
   const float split = thumb.center().x;
 
   // Tracks: the minimum one from the left end to the thumb's centre, the maximum one from there on.
@@ -265,13 +260,12 @@ void drawSegmentedControl(Painter& p, const kit::ViewNode& node) {
   const kit::Rect outline = inset(bounds, 0.5f, 0.5f);
   const float radius = node.look.cornerRadius > 0 ? node.look.cornerRadius : 4;
   const std::size_t n = seg.titles.size();
-  const float segW = bounds.size.width / float(n);
 
   cairo_save(cr);
   roundedRect(cr, outline, radius);
   cairo_clip(cr);
-  if (seg.selected >= 0 && static_cast<std::size_t>(seg.selected) < n) {
-    cairo_rectangle(cr, std::round(segW * float(seg.selected)), 0, std::round(segW), bounds.size.height);
+  if (const kit::Rect chosen = seg.segmentRect(seg.selected); chosen.size.width > 0) {
+    cairo_rectangle(cr, std::round(chosen.minX()), 0, std::round(chosen.size.width), bounds.size.height);
     setColor(cr, tint);
     cairo_fill(cr);
   }
@@ -283,7 +277,7 @@ void drawSegmentedControl(Painter& p, const kit::ViewNode& node) {
   cairo_restore(cr);
   roundedRect(cr, outline, radius);
   for (std::size_t i = 1; i < n; ++i) {
-    const double x = std::round(segW * float(i)) + 0.5;
+    const double x = std::round(seg.segmentRect(static_cast<long>(i)).minX()) + 0.5;
     cairo_move_to(cr, x, 0.5);
     cairo_line_to(cr, x, bounds.size.height - 0.5);
   }
@@ -295,7 +289,7 @@ void drawSegmentedControl(Painter& p, const kit::ViewNode& node) {
   style.alignment = kit::TextAlignment::Center;
   for (std::size_t i = 0; i < n; ++i) {
     const bool selected = static_cast<long>(i) == seg.selected;
-    const kit::Rect box = kit::makeRect(segW * float(i) + 3, 0, segW - 6, bounds.size.height);
+    const kit::Rect box = inset(seg.segmentRect(static_cast<long>(i)), 3, 0);
     drawText(p, seg.titles[i], style, box, selected ? kit::Color::white() : tint);
   }
 }
@@ -308,9 +302,8 @@ void drawActivityIndicator(Painter& p, const kit::ViewNode& node) {
   const double r = std::min(node.frame.size.width, node.frame.size.height) / 2;
   if (r <= 0) return;
   const kit::Color color = node.look.textColor.value_or(kit::Color::white());
-  // Twelve spokes; the brightest one steps round once a second while animating.
-  constexpr int kSpokes = 12;
-  const int lead = ind.animating ? static_cast<int>(std::floor(std::max(0.0, p.scene.time) * kSpokes)) % kSpokes : 0;
+  constexpr int kSpokes = kit::ActivityIndicatorNode::kSpokes;
+  const int lead = ind.animating ? kit::ActivityIndicatorNode::leadingSpoke(p.scene.time) : 0;
   cairo_save(cr);
   cairo_translate(cr, c.x, c.y);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

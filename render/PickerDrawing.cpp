@@ -5,7 +5,6 @@
 
 #include "Painter.h"
 #include "Shapes.h"
-#include "SheetLayout.h"
 #include "TextDrawing.h"
 
 namespace render {
@@ -37,17 +36,17 @@ void drawWheel(Painter& p, kit::PickerView& picker, long component, kit::Rect wh
 
   // Rows lie on a cylinder of the wheel's half height: a row `d` points from the band turns by d / R,
   // so it shows at R sin(angle) from the band, squeezed by cos(angle).
-  const double radius = std::max(1.0f, wheel.size.height / 2);
+  const double radius = node->wheelRadius(picker.numberOfComponents());
   const double reach = radius * std::numbers::pi / 2;
   TextStyle style;
   style.size = flat ? 21 : 20;
   style.bold = !flat;
   style.lines = 1;
   if (flat) style.alignment = kit::TextAlignment::Center;
-  const long first = std::max(0L, static_cast<long>(std::floor((offset - reach) / sheet::kPickerRowHeight)));
-  const long last = std::min(rows - 1, static_cast<long>(std::ceil((offset + reach) / sheet::kPickerRowHeight)));
+  const long first = std::max(0L, static_cast<long>(std::floor((offset - reach) / kit::PickerViewNode::kRowHeight)));
+  const long last = std::min(rows - 1, static_cast<long>(std::ceil((offset + reach) / kit::PickerViewNode::kRowHeight)));
   for (long row = first; row <= last; ++row) {
-    const double d = row * double(sheet::kPickerRowHeight) - offset;
+    const double d = row * double(kit::PickerViewNode::kRowHeight) - offset;
     const double angle = d / radius;
     if (std::abs(angle) >= std::numbers::pi / 2) continue;
     const std::string title = picker.titleForRow(row, component);
@@ -56,7 +55,7 @@ void drawWheel(Painter& p, kit::PickerView& picker, long component, kit::Rect wh
     cairo_translate(cr, 0, bandCentre + radius * std::sin(angle));
     cairo_scale(cr, 1, std::max(0.05, std::cos(angle)));
     const kit::Rect box =
-        kit::makeRect(wheel.minX() + 14, -sheet::kPickerRowHeight / 2, wheel.size.width - 24, sheet::kPickerRowHeight);
+        kit::makeRect(wheel.minX() + 14, -kit::PickerViewNode::kRowHeight / 2, wheel.size.width - 24, kit::PickerViewNode::kRowHeight);
     // The flat wheel fades its far rows itself; the metal one is shaded over them below.
     const float fade = flat ? float(std::pow(std::cos(angle), 2.0)) : 1.0f;
     drawText(p, title, style, box, {textColor.r, textColor.g, textColor.b, textColor.a * fade});
@@ -94,12 +93,13 @@ void drawPickerView(Painter& p, const kit::ViewNode& node) {
   cairo_t* cr = p.cr;
   const float w = node.frame.size.width, h = node.frame.size.height;
   if (w <= 0 || h <= 0) return;
-  const bool flat = node.backgroundColor.has_value();
+  const bool flat = static_cast<const kit::PickerViewNode&>(node).isFlat();
   kit::PickerView picker(std::static_pointer_cast<kit::PickerViewNode>(
       std::const_pointer_cast<kit::ViewNode>(node.shared_from_this())));
   const kit::Rect bounds = kit::makeRect(0, 0, w, h);
 
-  const kit::Rect band = sheet::pickerSelectionBand(node.frame);
+  const auto& wheels = static_cast<const kit::PickerViewNode&>(node);
+  const kit::Rect band = wheels.selectionBand();
   const float bandCentre = band.center().y;
   const long components = std::max(1L, picker.numberOfComponents());
   const kit::Color textColor = node.look.textColor.value_or(rgb(20, 20, 24));
@@ -108,9 +108,8 @@ void drawPickerView(Painter& p, const kit::ViewNode& node) {
     cairo_save(cr);
     roundedRect(cr, bounds, node.look.cornerRadius);
     cairo_clip(cr);
-    const float wheelW = w / float(components);
     for (long c = 0; c < components; ++c)
-      drawWheel(p, picker, c, kit::makeRect(float(c) * wheelW, 0, wheelW, h), bandCentre, WheelLook::Flat, textColor);
+      drawWheel(p, picker, c, wheels.wheelFrame(c, components), bandCentre, WheelLook::Flat, textColor);
     for (float y : {band.minY(), band.maxY()}) {
       cairo_rectangle(cr, 0, y - 0.25, w, 0.5);
       setColor(cr, rgb(200, 200, 206));
@@ -127,15 +126,8 @@ void drawPickerView(Painter& p, const kit::ViewNode& node) {
   setColor(cr, {1, 1, 1, 0.25f});
   cairo_fill(cr);
 
-  const float insetX = std::min(12.0f, w * 0.04f), insetY = std::min(10.0f, h * 0.05f);
-  const kit::Rect wheels = inset(bounds, insetX, insetY);
-  const float gap = 6;
-  const float wheelW = (wheels.size.width - gap * float(components - 1)) / float(components);
-  for (long c = 0; c < components; ++c) {
-    const kit::Rect wheel =
-        kit::makeRect(wheels.minX() + float(c) * (wheelW + gap), wheels.minY(), wheelW, wheels.size.height);
-    drawWheel(p, picker, c, wheel, bandCentre, WheelLook::Metal, textColor);
-  }
+  for (long c = 0; c < components; ++c)
+    drawWheel(p, picker, c, wheels.wheelFrame(c, components), bandCentre, WheelLook::Metal, textColor);
 
   // The selection band: a strip of blue-grey glass over every wheel.
   const kit::Rect glass = kit::makeRect(2, band.minY(), w - 4, band.size.height);

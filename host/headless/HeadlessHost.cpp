@@ -11,6 +11,7 @@
 #include "platform/Image.h"
 #include "platform/Interface.h"
 #include "platform/PickerSheet.h"
+#include "platform/Screen.h"
 #include "platform/UserDefaults.h"
 #include "render/Renderer.h"
 #include "render/SheetLayout.h"
@@ -82,7 +83,7 @@ kit::View HeadlessHost::reachable(const std::string& id, const Command& c) const
   if (!v.isDescendantOf(vc.view())) throw CommandError("'" + id + "' is not on the screen: its panel is not shown");
   kit::Rect f = v.frameInRoot();
   kit::Point centre = f.center();
-  if (!kit::makeRect(0, 0, 320, 480).contains(centre)) throw CommandError("'" + id + "' is off the screen");
+  if (!kit::kScreenBounds.contains(centre)) throw CommandError("'" + id + "' is off the screen");
   kit::View hit = m_app->window().hitTest(centre);
   if (!hit || !hit.isDescendantOf(v)) {
     std::string by = hit && !hit.name().empty() ? " by '" + hit.name() + "'" : "";

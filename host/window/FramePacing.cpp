@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "platform/ActivityIndicator.h"
+#include "platform/TextField.h"
 
 namespace window {
 
 namespace {
 
-constexpr double kSpokesPerSecond = 12;  // the drawing steps the leading spoke twelve times a second
-constexpr double kBlinksPerSecond = 2;   // the caret is on for half a second, off for half
 
 bool spinning(const kit::ViewNode& node) {
   if (node.hidden) return false;
@@ -36,9 +35,9 @@ std::optional<double> nextFrameAt(const FrameNeeds& needs, double lastFrame) {
 
 std::optional<double> nextSpinnerStep(const kit::View& window, double now) {
   if (!window || !spinning(*window.node())) return std::nullopt;
-  return nextBoundary(now, kSpokesPerSecond);
+  return nextBoundary(now, kit::ActivityIndicatorNode::kStepsPerSecond);
 }
 
-double nextCaretBlink(double now) { return nextBoundary(now, kBlinksPerSecond); }
+double nextCaretBlink(double now) { return nextBoundary(now, kit::TextFieldNode::kCaretChangesPerSecond); }
 
 }  // namespace window

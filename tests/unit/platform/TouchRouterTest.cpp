@@ -202,7 +202,7 @@ TEST_F(TouchRouting, ATapOnTheRowAboveTheBandTurnsItIntoTheBand) {
   kit::PickerView wheel = vc().ui.pickerView;
   ASSERT_EQ(wheel.selectedRowInComponent(0), 1);
   const kit::Rect f = wheel.frameInRoot();
-  const kit::Rect band = sheet::pickerSelectionBand(f);
+  const kit::Rect band = wheel.selectionBand();
   tap(kit::Point{f.center().x, f.minY() + band.minY() - 16});
   EXPECT_TRUE(router->animating());
   EXPECT_EQ(vc().ui.picker2.text(), "10 sec") << "the delegate hears of the row when the wheel settles";
@@ -220,11 +220,11 @@ TEST_F(TouchRouting, TheWheelTurnsWithADragAndSettlesOnTheNearestRow) {
   toSetup();
   kit::PickerView wheel = vc().ui.pickerView;
   const kit::Point c = wheel.frameInRoot().center();
-  drag(c, {c.x, c.y - 2 * sheet::kPickerRowHeight - 10}, 0.6, false);  // two rows and a bit, finger still down
+  drag(c, {c.x, c.y - 2 * kit::PickerViewNode::kRowHeight - 10}, 0.6, false);  // two rows and a bit, finger still down
   const auto* node = static_cast<const kit::PickerViewNode*>(wheel.node().get());
   EXPECT_TRUE(node->turning);
-  EXPECT_NEAR(node->wheelOffset(0), sheet::pickerOffsetForRow(1) + 2 * sheet::kPickerRowHeight + 10, 0.5);
-  router->release({c.x, c.y - 2 * sheet::kPickerRowHeight - 10}, now + 0.2);
+  EXPECT_NEAR(node->wheelOffset(0), kit::PickerViewNode::offsetForRow(1) + 2 * kit::PickerViewNode::kRowHeight + 10, 0.5);
+  router->release({c.x, c.y - 2 * kit::PickerViewNode::kRowHeight - 10}, now + 0.2);
   now += 0.2;
   settle();
   EXPECT_EQ(wheel.selectedRowInComponent(0), 3);

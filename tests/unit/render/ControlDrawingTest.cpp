@@ -163,7 +163,7 @@ TEST_F(RenderControls, PickerDrawsTheSelectedRowInTheBand) {
   picker.setDataSource(&rows);
   picker.setDelegate(&rows);
   root.addSubview(picker);
-  const kit::Rect band = render::sheet::pickerSelectionBand(r);
+  const kit::Rect band = picker.selectionBand();
   const kit::Rect bandOnScreen = kit::makeRect(40, r.minY() + band.minY() + 4, 240, band.size.height - 8);
 
   picker.selectRow(7, 0, false);
@@ -173,7 +173,7 @@ TEST_F(RenderControls, PickerDrawsTheSelectedRowInTheBand) {
 
   // A wheel being turned is drawn at the finger's offset instead.
   scene.pickerScroll = {static_cast<const kit::PickerViewNode*>(picker.node().get()), 0,
-                        render::sheet::pickerOffsetForRow(7)};
+                        kit::PickerViewNode::offsetForRow(7)};
   EXPECT_GT(frame().darkIn(bandOnScreen, 110), 100);
 }
 

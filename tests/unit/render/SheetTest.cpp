@@ -103,15 +103,6 @@ TEST_F(RenderSheets, PhotoCellsAreFoundWhereTheyAreLaidOut) {
   EXPECT_EQ(sheet::maxScroll(1000), 1000 - (render::kScreenHeight - sheet::kListTop));
 }
 
-TEST_F(RenderSheets, WheelOffsetsAndRowsAgree) {
-  for (long row : {0L, 1L, 17L, 34L}) EXPECT_EQ(sheet::pickerRowAtOffset(sheet::pickerOffsetForRow(row), 35), row);
-  EXPECT_EQ(sheet::pickerRowAtOffset(sheet::kPickerRowHeight * 0.4f, 35), 0);
-  EXPECT_EQ(sheet::pickerRowAtOffset(sheet::kPickerRowHeight * 0.6f, 35), 1);
-  EXPECT_EQ(sheet::pickerRowAtOffset(-500, 35), 0);
-  EXPECT_EQ(sheet::pickerRowAtOffset(1e6f, 35), 34);
-  EXPECT_EQ(sheet::pickerRowAtOffset(100, 0), 0);
-}
-
 TEST_F(RenderSheets, PeopleSheetCoversTheScreenWithItsBar) {
   auto picker = std::make_shared<kit::PeoplePickerNavigationController>();
   auto red = kit::View::make(kit::makeRect(0, 0, 320, 480));
