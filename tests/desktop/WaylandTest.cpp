@@ -60,11 +60,15 @@ class Wayland : public ::testing::Test {
   }
 
   // What every client of the private compositor gets: its runtime folder, no X display, no buses.
+  // Leak checking is off for them: SDL's Wayland driver and the modules it loads and unloads again (EGL,
+  // decorations) keep allocations to the end that LeakSanitizer cannot even name, their library being
+  // gone; our own code is leak-checked by every other test of the sanitized suite.
   [[nodiscard]] Env clientEnv(const std::string& socket) const {
     return {{"XDG_RUNTIME_DIR", (dir / "runtime").string()}, {"WAYLAND_DISPLAY", socket}, {"DISPLAY", ""},
             {"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", "dummy"},
             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pellimore-wayland"},
-            {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/pellimore-wayland"}};
+            {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/pellimore-wayland"},
+            {"ASAN_OPTIONS", "detect_leaks=0"}};
   }
 
   // A store past the launch prompts, and the headless snapshot of the main screen at 2x.
