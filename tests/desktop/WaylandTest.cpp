@@ -87,20 +87,9 @@ class Wayland : public ::testing::Test {
     ASSERT_EQ(r.status, 0) << r.output;
   }
 
-  // The app as a Wayland client. Under LeakSanitizer its leak check is off: SDL 2.26's Wayland driver and
-  // Mesa's EGL (loaded for the accelerated renderer) keep allocations for the life of the process and
-  // free none at exit, recorded through libraries already unloaded, so there is nothing to name in a
-  // suppression. Our own code is leak-checked in the X11 window tests, which run the same host.
-  [[nodiscard]] Env appEnv(const std::string& socket) const {
-    Env env = clientEnv(socket);
-    const char* lsan = std::getenv("LSAN_OPTIONS");
-    env["LSAN_OPTIONS"] = std::string(lsan ? lsan : "") + ":detect_leaks=0";
-    return env;
-  }
-
   void startApp(const std::string& socket) {
     app = std::make_unique<Process>(std::vector<std::string>{PELLIMORE_BINARY, "--defaults", (dir / "defaults.sqlite3").string()},
-                                    appEnv(socket), dir / "app.log");
+                                    clientEnv(socket), dir / "app.log");
   }
 
   // phoc with one portrait output of the phone screen at 2x and no XWayland (so the app can only be a
@@ -192,7 +181,7 @@ TEST_F(Wayland, UnderPhocACallHoldsTheSleepInhibitorFromStartToEnd) {
   std::ofstream(dir / "contacts.vcf") << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;Mum;;;\r\nFN:Mum\r\nEND:VCARD\r\n";
   startPhoc();
   if (HasFatalFailure()) return;
-  Env env = appEnv("wayland-0");
+  Env env = clientEnv("wayland-0");
   env["DBUS_SYSTEM_BUS_ADDRESS"] = system->address();
   app = std::make_unique<Process>(std::vector<std::string>{PELLIMORE_BINARY, "--defaults", (dir / "defaults.sqlite3").string(),
                                                            "--contacts", (dir / "contacts.vcf").string()},
