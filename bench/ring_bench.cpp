@@ -123,9 +123,11 @@ std::optional<double> pellimoreRound(DeviceTap& tap, const fs::path& scratch, in
     const auto due = Steady::now() + kDelay;
     kit::AudioPlayer player;
     bool rang = false;
+    Steady::time_point fired;
     kit::Timer now = kit::Timer::scheduledTimerWithTimeInterval(
         duration<double>(kDelay).count(),
         [&] {
+          fired = Steady::now();
           player = kit::AudioPlayer::initWithContentsOfURL(url);
           player.setNumberOfLoops(-1);
           player.play();
@@ -139,7 +141,11 @@ std::optional<double> pellimoreRound(DeviceTap& tap, const fs::path& scratch, in
         }
       runLoop.fireDueTimers();
     }
-    if (const auto first = tap.firstSound(milliseconds(2000))) late = msBetween(due, *first);
+    if (const auto first = tap.firstSound(milliseconds(2000))) {
+      late = msBetween(due, *first);
+      std::printf("ring round %d: the timer fired %.2f ms late, the sound reached the device %.2f ms after\n",
+                  round + 1, msBetween(due, fired), msBetween(fired, *first));
+    }
     player.stop();
   }
   return late;

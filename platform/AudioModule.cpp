@@ -1,10 +1,16 @@
 #include "AudioModule.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <system_error>
 #include <thread>
 
+#include "AudioDecoderProcess.h"
 #include "AudioStream.h"
 #include "Bundle.h"
 #include "Log.h"
@@ -16,6 +22,7 @@ namespace {
 constexpr std::size_t kCachedFiles = 2;  // the ringtone being previewed and the one before it
 constexpr std::size_t kProbedFiles = 16;
 constexpr std::size_t kErrorSize = 1024;
+constexpr double kKeptSeconds = 600;  // the most a decoder process's whole decoding is kept for
 
 // What tells a file's contents apart from what they were: its place, size and time of change. A file
 // whose size cannot be read (a pipe, a missing file) has none, and nothing of it is remembered.
@@ -42,6 +49,7 @@ struct SharedModule {
   std::unique_ptr<AudioModule> module;
   std::string error;  // why there is none
   bool told = false;  // the log has heard it; main thread
+  bool apart = false;  // decode in a process of its own
   std::mutex mutex;  // guards `worker`
   std::thread worker;
   ~SharedModule() {
@@ -87,6 +95,16 @@ struct AudioModule::Prepared {
 AudioModule::AudioModule(Key, std::unique_ptr<Library> library, const PellimoreDecoderApi* api)
     : m_library(std::move(library)), m_api(api) {}
 
+AudioModule::AudioModule(Key, std::filesystem::path helper) : m_helper(std::move(helper)) {}
+
+std::unique_ptr<AudioModule> AudioModule::openApart(const std::filesystem::path& helper, std::string& error) {
+  if (::access(helper.c_str(), X_OK) != 0) {
+    error = "cannot run the sound decoder " + helper.string() + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  return std::make_unique<AudioModule>(Key{}, helper);
+}
+
 AudioModule::~AudioModule() = default;
 
 std::unique_ptr<AudioModule> AudioModule::open(const std::filesystem::path& file, std::string& error) {
@@ -118,9 +136,17 @@ std::filesystem::path AudioModule::defaultFile() {
 // on whichever thread that is.
 static AudioModule* openShared() {
   SharedModule& state = sharedModule();
-  std::call_once(state.opened, [&] { state.module = AudioModule::open(AudioModule::defaultFile(), state.error); });
+  std::call_once(state.opened, [&] {
+    if (state.apart) state.module = AudioModule::openApart(AudioModule::helperFile(), state.error);
+    // Without its process, the decoder runs in this one.
+    if (!state.module) state.module = AudioModule::open(AudioModule::defaultFile(), state.error);
+  });
   return state.module.get();
 }
+
+void AudioModule::decodeApart() { sharedModule().apart = true; }
+
+std::filesystem::path AudioModule::helperFile() { return Bundle::moduleDirectory() / "pellimore-decode"; }
 
 AudioModule* AudioModule::shared() {
   AudioModule* module = openShared();
@@ -179,10 +205,26 @@ std::optional<SoundInfo> AudioModule::probe(const std::filesystem::path& file, s
       }
   }
   PellimoreAudioInfo found{};
-  char text[kErrorSize] = {};
-  if (m_api->probe(file.c_str(), &found, text, sizeof text) != 0) {
-    error = text;
-    return std::nullopt;
+  if (decodesApart()) {
+    auto process = AudioDecoderProcess::start(m_helper, {"probe", file.string()}, error);
+    if (!process) return std::nullopt;
+    char text[256] = {};
+    process->read(text, sizeof text - 1);
+    if (!process->finish(error)) return std::nullopt;
+    long long frames = 0;
+    if (std::sscanf(text, "%lld %d %d", &frames, &found.sample_rate, &found.channels) != 3 || frames <= 0 ||
+        found.sample_rate <= 0 || found.channels <= 0) {
+      error = file.string() + ": the sound decoder gave no length";
+      return std::nullopt;
+    }
+    found.frames = frames;
+    found.seconds = static_cast<double>(frames) / found.sample_rate;
+  } else {
+    char text[kErrorSize] = {};
+    if (m_api->probe(file.c_str(), &found, text, sizeof text) != 0) {
+      error = text;
+      return std::nullopt;
+    }
   }
   const SoundInfo info{found.frames, found.sample_rate, found.channels, found.seconds};
   if (identity) {
@@ -191,6 +233,36 @@ std::optional<SoundInfo> AudioModule::probe(const std::filesystem::path& file, s
     if (m_probed.size() > kProbedFiles) m_probed.pop_back();
   }
   return info;
+}
+
+// The whole sound from pellimore-decode, as the module's own decode gives it.
+bool AudioModule::readWhole(const std::filesystem::path& file, int sampleRate, int channels, Pcm& pcm,
+                            std::string& error) {
+  auto stream = openStream(file, sampleRate, channels, error);
+  if (!stream) return false;
+  pcm.sampleRate = sampleRate;
+  pcm.channels = channels;
+  constexpr std::int64_t kChunk = 16384;
+  const std::int64_t limit = static_cast<std::int64_t>(kKeptSeconds * sampleRate);
+  for (std::int64_t frames = 0;;) {
+    if (frames >= limit) {
+      error = file.string() + ": too long to keep whole";
+      return false;
+    }
+    const std::size_t at = pcm.samples.size();
+    pcm.samples.resize(at + static_cast<std::size_t>(kChunk * channels));
+    const std::int64_t got = stream->read(pcm.samples.data() + at, kChunk, error);
+    if (got < 0) return false;
+    pcm.samples.resize(at + static_cast<std::size_t>(got * channels));
+    frames += got;
+    if (got == 0) break;
+  }
+  if (pcm.samples.empty()) {
+    error = file.string() + ": the audio stream holds no sound";
+    return false;
+  }
+  pcm.samples.shrink_to_fit();
+  return true;
 }
 
 std::shared_ptr<const Pcm> AudioModule::decoded(const std::filesystem::path& file, int sampleRate, int channels) {
@@ -224,10 +296,14 @@ std::shared_ptr<const Pcm> AudioModule::decode(const std::filesystem::path& file
       }
     }
   } sink;
-  char text[kErrorSize] = {};
-  if (m_api->decode(file.c_str(), sampleRate, channels, &Sink::take, &sink, text, sizeof text) != 0) {
-    error = text;
-    return nullptr;
+  if (decodesApart()) {
+    if (!readWhole(file, sampleRate, channels, sink.pcm, error)) return nullptr;
+  } else {
+    char text[kErrorSize] = {};
+    if (m_api->decode(file.c_str(), sampleRate, channels, &Sink::take, &sink, text, sizeof text) != 0) {
+      error = text;
+      return nullptr;
+    }
   }
   auto pcm = std::make_shared<const Pcm>(std::move(sink.pcm));
   if (identity) {
@@ -251,9 +327,36 @@ std::shared_ptr<PcmStream> AudioModule::takePreparedStream(const std::filesystem
   return stream;
 }
 
-AudioModule::Stream::~Stream() { m_api->stream_close(m_stream); }
+AudioModule::Stream::Stream(const PellimoreDecoderApi* api, PellimoreSoundStream* stream)
+    : m_api(api), m_stream(stream) {}
+
+AudioModule::Stream::Stream(std::unique_ptr<AudioDecoderProcess> process, int channels)
+    : m_process(std::move(process)), m_channels(channels) {}
+
+AudioModule::Stream::~Stream() {
+  if (m_stream) m_api->stream_close(m_stream);
+}
 
 std::int64_t AudioModule::Stream::read(float* out, std::int64_t frames, std::string& error) {
+  if (m_process) {
+    if (m_over) {
+      if (m_failure.empty()) return 0;
+      error = m_failure;
+      return -1;
+    }
+    const std::int64_t bytes = frames * m_channels * static_cast<std::int64_t>(sizeof(float));
+    const std::int64_t got = m_process->read(out, bytes);
+    if (got < bytes) {
+      m_over = true;
+      std::string why;
+      if (!m_process->finish(why)) m_failure = why.empty() ? "the sound decoder failed" : why;
+      if (got == 0 && !m_failure.empty()) {
+        error = m_failure;
+        return -1;
+      }
+    }
+    return got / (m_channels * static_cast<std::int64_t>(sizeof(float)));
+  }
   char text[kErrorSize] = {};
   const std::int64_t got = m_api->stream_read(m_stream, out, frames, text, sizeof text);
   if (got < 0) error = text;
@@ -262,6 +365,17 @@ std::int64_t AudioModule::Stream::read(float* out, std::int64_t frames, std::str
 
 std::unique_ptr<AudioModule::Stream> AudioModule::openStream(const std::filesystem::path& file, int sampleRate,
                                                              int channels, std::string& error) {
+  if (decodesApart()) {
+    if (sampleRate <= 0 || channels <= 0 || channels > 8) {
+      error = file.string() + ": cannot decode to " + std::to_string(sampleRate) + " Hz, " + std::to_string(channels) +
+              " channels";
+      return nullptr;
+    }
+    auto process = AudioDecoderProcess::start(
+        m_helper, {"pcm", file.string(), std::to_string(sampleRate), std::to_string(channels)}, error);
+    if (!process) return nullptr;
+    return std::make_unique<Stream>(std::move(process), channels);
+  }
   PellimoreSoundStream* stream = nullptr;
   char text[kErrorSize] = {};
   if (m_api->stream_open(file.c_str(), sampleRate, channels, &stream, text, sizeof text) != 0 || !stream) {

@@ -18,6 +18,8 @@ struct PellimoreSoundStream;
 
 namespace kit {
 
+class AudioDecoderProcess;
+
 struct SoundInfo {
   std::int64_t frames = 0;  // priming and end padding excluded
   int sampleRate = 0;
@@ -32,6 +34,8 @@ class AudioModule {
 
   // Opens the module file; null, with the reason in `error`, when it is missing or not one of ours.
   static std::unique_ptr<AudioModule> open(const std::filesystem::path& file, std::string& error);
+  // A module that reads every file through the decoder process `helper`; null when it cannot be run.
+  static std::unique_ptr<AudioModule> openApart(const std::filesystem::path& helper, std::string& error);
   // The module of this installation (in Bundle::moduleDirectory()), opened on first use; null when it
   // cannot be, which is logged once.
   static AudioModule* shared();
@@ -43,6 +47,11 @@ class AudioModule {
   static void prepare(const std::filesystem::path& file, int sampleRate, int channels);
   // Waits for the preparation under way, if any.
   static void waitForPreparation();
+  // The shared module decodes in a process of its own (pellimore-decode beside the module), so that
+  // FFmpeg's libraries never load into this one; asked for before the first use. Without the helper the
+  // module loads here all the same.
+  static void decodeApart();
+  static std::filesystem::path helperFile();
 
   struct Library;
   class Key {  // lets only open() make one
@@ -50,6 +59,8 @@ class AudioModule {
     Key() = default;
   };
   AudioModule(Key, std::unique_ptr<Library> library, const PellimoreDecoderApi* api);
+  AudioModule(Key, std::filesystem::path helper);  // decodes through pellimore-decode
+  [[nodiscard]] bool decodesApart() const { return !m_helper.empty(); }
   ~AudioModule();
   AudioModule(const AudioModule&) = delete;
   AudioModule& operator=(const AudioModule&) = delete;
@@ -69,7 +80,8 @@ class AudioModule {
   // The file read piece by piece (see DecoderAbi.h); closed when it goes.
   class Stream {
    public:
-    Stream(const PellimoreDecoderApi* api, PellimoreSoundStream* stream) : m_api(api), m_stream(stream) {}
+    Stream(const PellimoreDecoderApi* api, PellimoreSoundStream* stream);
+    Stream(std::unique_ptr<AudioDecoderProcess> process, int channels);
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
@@ -77,8 +89,12 @@ class AudioModule {
     std::int64_t read(float* out, std::int64_t frames, std::string& error);
 
    private:
-    const PellimoreDecoderApi* m_api;
-    PellimoreSoundStream* m_stream;
+    const PellimoreDecoderApi* m_api = nullptr;
+    PellimoreSoundStream* m_stream = nullptr;
+    std::unique_ptr<AudioDecoderProcess> m_process;
+    int m_channels = 0;
+    bool m_over = false;       // the process's output has ended
+    std::string m_failure;     // how it ended, when it ended badly
   };
   std::unique_ptr<Stream> openStream(const std::filesystem::path& file, int sampleRate, int channels,
                                      std::string& error);
@@ -87,9 +103,11 @@ class AudioModule {
   struct Cached;
   struct Probed;
   struct Prepared;
+  bool readWhole(const std::filesystem::path& file, int sampleRate, int channels, Pcm& pcm, std::string& error);
 
   std::unique_ptr<Library> m_library;
-  const PellimoreDecoderApi* m_api;
+  const PellimoreDecoderApi* m_api = nullptr;
+  std::filesystem::path m_helper;  // set: every file is read by a pellimore-decode of its own
   std::mutex m_mutex;  // guards the caches below
   std::list<Cached> m_cache;  // most recent first
   std::list<Probed> m_probed;

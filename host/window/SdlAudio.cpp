@@ -10,7 +10,9 @@ constexpr int kChannels = 2;
 constexpr Uint16 kBufferFrames = 1024;  // ~23 ms a callback
 }  // namespace
 
-SdlAudio::SdlAudio(const kit::Clock&) {
+// The mixer is in the device's format from the start (the device is opened allowing no change), so that
+// a sound is in it before its device opens.
+SdlAudio::SdlAudio(const kit::Clock&) : m_mixer(std::make_unique<Mixer>(kRate, kChannels)) {
   const Uint32 type = SDL_RegisterEvents(1);
   if (type != static_cast<Uint32>(-1)) m_endedEvent = type;
 }
@@ -59,7 +61,6 @@ bool SdlAudio::open() {
     noDevice();
     return false;
   }
-  m_mixer = std::make_unique<Mixer>(have.freq, have.channels);
   return true;
 }
 
@@ -67,7 +68,7 @@ void SdlAudio::close() {
   if (!m_device) return;
   SDL_CloseAudioDevice(m_device);  // waits for the callback to return
   m_device = 0;
-  m_mixer.reset();
+  m_mixer->take();
 }
 
 void SdlAudio::prepare() {
@@ -97,15 +98,24 @@ void SdlAudio::play(std::shared_ptr<const kit::PlayingSound> sound) {
     }
     return;
   }
-  // A device opens paused: the sound is in the mixer before the first callback asks for it.
-  if (!open()) return;
-  SDL_LockAudioDevice(m_device);
+  if (m_device) {
+    SDL_LockAudioDevice(m_device);
+    old = m_mixer->take();
+    m_mixer->play(std::move(sound));
+    const bool sounding = m_mixer->sounding();
+    SDL_UnlockAudioDevice(m_device);
+    if (!sounding) close();
+    return;
+  }
+  // No device yet: the sound goes into the mixer first, and the device, which opens paused, is let go
+  // at once, before its thread is likely to have asked for its first buffer (which would be silence).
   old = m_mixer->take();
   m_mixer->play(std::move(sound));
-  const bool sounding = m_mixer->sounding();
-  SDL_UnlockAudioDevice(m_device);
-  if (sounding) SDL_PauseAudioDevice(m_device, 0);
-  else close();
+  if (!m_mixer->sounding() || !open()) {
+    old = m_mixer->take();
+    return;
+  }
+  SDL_PauseAudioDevice(m_device, 0);
 }
 
 void SdlAudio::stop(const kit::PlayingSound* sound) {

@@ -24,6 +24,7 @@
 #include "host/window/SleepInhibitor.h"
 #include "host/window/WaylandSeat.h"
 #include "host/window/WindowObserver.h"
+#include "platform/AudioModule.h"
 #include "platform/Device.h"
 #include "platform/Interface.h"
 #include "platform/Platform.h"
@@ -320,6 +321,9 @@ class Host {
 
 int runWindow(const CommandLine& cl) {
   const kit::PlatformConfig paths = kit::withDefaults(cl.paths);
+  // FFmpeg's hundred-odd libraries stay out of the window app: its sounds are decoded by a process of
+  // their own.
+  kit::AudioModule::decodeApart();
   // The screen saver is held off only while a call is under way (ViewController::callUnderWay), not for the
   // whole run: the call must not come in on a dark, locked machine.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");

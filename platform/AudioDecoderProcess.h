@@ -1,0 +1,36 @@
+#pragma once
+// One run of pellimore-decode, the sound decoder as a process of its own: its output read as it comes,
+// its one line of error kept. Killed and reaped when it goes.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class AudioDecoderProcess {
+ public:
+  // Starts `helper` with `args`; null, with the reason in `error`, when it cannot be started.
+  static std::unique_ptr<AudioDecoderProcess> start(const std::filesystem::path& helper,
+                                                    const std::vector<std::string>& args, std::string& error);
+  AudioDecoderProcess(pid_t pid, int output, int errors) : m_pid(pid), m_output(output), m_errors(errors) {}
+  ~AudioDecoderProcess();
+  AudioDecoderProcess(const AudioDecoderProcess&) = delete;
+  AudioDecoderProcess& operator=(const AudioDecoderProcess&) = delete;
+
+  // Up to `bytes` of its output, waiting for them; fewer only at its end (0 then).
+  std::int64_t read(void* out, std::int64_t bytes);
+  // Waits for its end: true when it ended well, else false with its error line (or how it ended) in `error`.
+  bool finish(std::string& error);
+
+ private:
+  pid_t m_pid;
+  int m_output;
+  int m_errors;
+  bool m_reaped = false;
+};
+
+}  // namespace kit
