@@ -352,6 +352,19 @@ AddressBookContents loadAddressBook(const std::filesystem::path& file, const std
   return book;
 }
 
+AddressBookContents readVCards(const std::vector<std::string>& cards) {
+  AddressBookContents book;
+  const auto reader = openContactsModule(contactsModulePath(), &book.error);
+  if (!reader) {
+    logNotice(book.error);
+    return book;
+  }
+  for (const std::string& card : cards)
+    if (!reader->readCard(card.data(), card.size(), addCard, &book.people)) ++book.skippedCards;
+  sortWith(*reader, book.people, collationLocale());
+  return book;
+}
+
 std::filesystem::path defaultContactsPath() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
     return std::filesystem::path(data) / "pellimore" / "contacts.vcf";

@@ -34,6 +34,8 @@ struct AddressBookContents {
 AddressBookContents loadAddressBook(const std::filesystem::path& file);
 // The same with the contacts module at `module` rather than at contactsModulePath().
 AddressBookContents loadAddressBook(const std::filesystem::path& file, const std::filesystem::path& module);
+// Reads and sorts contacts given one vCard each (as an address-book service hands them over).
+AddressBookContents readVCards(const std::vector<std::string>& cards);
 // Where the contacts module is: pellimore_contacts in Bundle::moduleDirectory().
 std::filesystem::path contactsModulePath();
 

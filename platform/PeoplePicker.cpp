@@ -7,7 +7,8 @@
 namespace kit {
 
 PeoplePickerNavigationController::PeoplePickerNavigationController() {
-  AddressBookContents book = loadAddressBook(Platform::current().config().contacts);
+  const auto& desktop = Platform::current().desktopAddressBook();
+  AddressBookContents book = desktop ? *desktop : loadAddressBook(Platform::current().config().contacts);
   m_people = std::move(book.people);
   m_skipped = book.skippedCards;
   if (m_skipped > 0) logNotice(std::to_string(m_skipped) + " contact cards could not be read");

@@ -3,6 +3,7 @@
 // loop, the alert queue, the stores and pickers' sources, the device, and the host's outputs.
 // The platform is global by nature (one main run loop a process), so this is the one global of ours.
 #include <filesystem>
+#include <optional>
 #include <memory>
 
 #include "AlertView.h"
@@ -11,6 +12,7 @@
 #include "Clock.h"
 #include "Device.h"
 #include "NotificationCenter.h"
+#include "AddressBook.h"
 #include "Observer.h"
 #include "RunLoop.h"
 #include "URLOpener.h"
@@ -57,11 +59,17 @@ class Platform {
   // The controller presented over the root one, if any.
   [[nodiscard]] std::shared_ptr<ViewControllerBase> presentedController() const;
 
+  // The desktop's address book, once a host has read it (off the main thread): the people picker lists
+  // it instead of the vCard file.
+  void setDesktopAddressBook(AddressBookContents book) { m_desktopBook = std::move(book); }
+  [[nodiscard]] const std::optional<AddressBookContents>& desktopAddressBook() const { return m_desktopBook; }
+
   // From now on nothing more is reported to the host (the process is ending).
   void silence();
 
  private:
   PlatformConfig m_config;
+  std::optional<AddressBookContents> m_desktopBook;
   Observer* m_observer;
   Observer m_silent;
   AudioOutput& m_audio;

@@ -38,7 +38,7 @@ class DesktopBus {
   // Posts `job` and waits until it has run, and with it every job posted before. An object whose jobs
   // reach back to it calls this on its way out.
   void postAndWait(Bus bus, Job job);
-  // From the bus thread: runs `job` on the main thread at its next drain().
+  // From any thread: runs `job` on the main thread at its next drain().
   void toMain(std::function<void()> job);
   // On the main thread: runs what the bus thread handed over.
   void drain();

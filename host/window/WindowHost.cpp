@@ -11,6 +11,7 @@
 
 #include "app/AppDelegate.h"
 #include "host/window/DesktopBus.h"
+#include "host/window/DesktopContacts.h"
 #include "host/window/EventWait.h"
 #include "host/window/FramePacing.h"
 #include "host/window/Haptics.h"
@@ -295,6 +296,10 @@ class Host {
   window::SleepInhibitor m_sleep{m_bus};
   window::ReminderNotice m_notices{m_bus, [this] { raise(); }};
   window::InstanceName m_name{m_bus, [this] { raise(); }};
+  // An empty desktop address book leaves the vCard file in its place: contacts brought that way stay.
+  window::DesktopContacts m_contacts{m_bus, [this](kit::AddressBookContents book) {
+    if (!book.people.empty()) m_platform.setDesktopAddressBook(std::move(book));
+  }};
   std::deque<int> m_reminderNotices;  // per reminder alert up, front first: its notification, or 0
   kit::SteadyClock m_clock;
   window::WindowObserver m_observer;

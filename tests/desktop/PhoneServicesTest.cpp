@@ -4,6 +4,7 @@
 // client in this process, then the whole app in a window on a private X server.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "host/window/ReminderNotice.h"
 #include "host/window/SingleInstance.h"
 #include "host/window/SleepInhibitor.h"
+#include "platform/DesktopAddressBook.h"
 #include "tests/e2e/support/CallDriver.h"
 #include "tests/e2e/support/PrivateBus.h"
 
@@ -221,6 +223,80 @@ TEST_F(PhoneServices, TheLockIsHeldByOneAndGoesWithIt) {
   EXPECT_EQ(again.state(), window::InstanceLock::State::Held);
   window::InstanceLock nowhere(dir / "no" / "such" / "\x01" / "store");
   EXPECT_NE(nowhere.state(), window::InstanceLock::State::HeldElsewhere);
+}
+
+// evolution-data-server itself (its source registry and address-book factory) on the private bus, with
+// the contacts added to its own address book by the test through libebook's Python binding.
+TEST_F(PhoneServices, TheDesktopAddressBookListsTheContactsOfTheRealService) {
+  for (const char* p : {"/usr/libexec/evolution-source-registry", "/usr/libexec/evolution-addressbook-factory"})
+    if (!fs::exists(p)) GTEST_SKIP() << p << " is not installed";
+  std::string why;
+  bool missing = false;
+  session = PrivateBus::start(PrivateBus::Kind::Session, dir, why, missing);
+  if (missing) GTEST_SKIP() << why;
+  ASSERT_TRUE(session) << why;
+  const Env eds{{"XDG_CONFIG_HOME", (dir / "config").string()}, {"XDG_DATA_HOME", (dir / "data").string()},
+                {"XDG_CACHE_HOME", (dir / "cache").string()}, {"GSETTINGS_BACKEND", "memory"}};
+  ASSERT_TRUE(session->service({"/usr/libexec/evolution-source-registry"}, eds, "org.gnome.evolution.dataserver.Sources5", why))
+      << why;
+  ASSERT_TRUE(session->service({"/usr/libexec/evolution-addressbook-factory"}, eds,
+                               "org.gnome.evolution.dataserver.AddressBook10", why))
+      << why;
+  Env env = session->env();
+  for (const auto& [k, v] : eds) env[k] = v;
+  const RunResult added = run(
+      {PrivateBus::python().string(), "-c",
+       "import gi\n"
+       "gi.require_version('EDataServer', '1.2'); gi.require_version('EBook', '1.2'); gi.require_version('EBookContacts', '1.2')\n"
+       "from gi.repository import EDataServer, EBook, EBookContacts\n"
+       "source = EDataServer.SourceRegistry.new_sync(None).ref_builtin_address_book()\n"
+       "book = EBook.BookClient.connect_sync(source, 4294967295, None)\n"
+       "for card in ['N:Zeller;Anna;;;\\r\\nFN:Anna Zeller\\r\\nTEL;TYPE=CELL:+41 79 000 00 01',\n"
+       "             'N:;;;;\\r\\nFN:Acme Plumbing\\r\\nORG:Acme Plumbing',\n"
+       "             'N:Berg;Jonas;;;\\r\\nFN:Jonas Berg']:\n"
+       "    book.add_contact_sync(EBookContacts.Contact.new_from_vcard('BEGIN:VCARD\\r\\nVERSION:3.0\\r\\n' + card + '\\r\\nEND:VCARD\\r\\n'), 0, None)\n"
+       "print('added')\n"},
+      milliseconds(30000), env);
+  if (added.output.find("cannot import name") != std::string::npos || added.output.find("Namespace") != std::string::npos)
+    GTEST_SKIP() << "libebook's Python binding is not installed: " << added.output;
+  ASSERT_EQ(added.status, 0) << added.output;
+
+  // Read in a child of this process, which ends without the leak check: libedataserver registers its
+  // types and extensions in GLib for the life of the process, and LeakSanitizer cannot tell those from a
+  // leak (their stacks end in GLib). The child reports what it read, one line a contact.
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", session->address().c_str(), 1);
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);  // no dconf of the machine's
+    ::setenv("LC_ALL", "C", 1);
+    std::string report;
+    if (const auto book = kit::loadDesktopAddressBook(why)) {
+      for (const auto& p : book->people) {
+        report += p.displayName();
+        for (const auto& number : p.phoneNumbers) report += "|" + number;
+        report += "\n";
+      }
+      report += "skipped " + std::to_string(book->skippedCards) + "\n";
+    } else {
+      report = "error " + why + "\n";
+    }
+    const ssize_t written = ::write(pipeFds[1], report.data(), report.size());
+    ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+  }
+  ::close(pipeFds[1]);
+  std::string report;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(report, "Acme Plumbing\nJonas Berg\nAnna Zeller|+41 79 000 00 01\nskipped 0\n");
+
 }
 
 // The whole app on a phone's services, in a window: a call with a five-second delay.
