@@ -1,7 +1,6 @@
 #include "AddressBook.h"
 
 #include <dlfcn.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -273,12 +272,6 @@ bool writtenFamilyNameFirst(std::string_view name) {
   return std::ranges::any_of(kScripts, [c](const Range& r) { return c >= r.first && c <= r.last; });
 }
 
-std::filesystem::path homeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return {};
-}
-
 }  // namespace
 
 std::string Person::displayName() const {
@@ -363,12 +356,6 @@ AddressBookContents readVCards(const std::vector<std::string>& cards) {
     if (!reader->readCard(card.data(), card.size(), addCard, &book.people)) ++book.skippedCards;
   sortWith(*reader, book.people, collationLocale());
   return book;
-}
-
-std::filesystem::path defaultContactsPath() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
-    return std::filesystem::path(data) / "pellimore" / "contacts.vcf";
-  return homeFolder() / ".local" / "share" / "pellimore" / "contacts.vcf";
 }
 
 }  // namespace kit

@@ -46,7 +46,4 @@ void sortPeople(std::vector<Person>& people, const std::string& locale);
 // The user's collation locale: LC_ALL, else LC_COLLATE, else LANG; "C" when none is set.
 std::string collationLocale();
 
-// $XDG_DATA_HOME/pellimore/contacts.vcf, else ~/.local/share/pellimore/contacts.vcf.
-std::filesystem::path defaultContactsPath();
-
 }  // namespace kit

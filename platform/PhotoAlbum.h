@@ -7,9 +7,6 @@ namespace kit {
 
 std::vector<std::filesystem::path> listAlbumPhotos(const std::filesystem::path& folder);
 
-// The XDG Pictures folder named in ~/.config/user-dirs.dirs, else ~/Pictures.
-std::filesystem::path defaultPhotosFolder();
-
 // Photos larger than this on either side are scaled down on loading, so memory stays bounded.
 inline constexpr int kMaxPhotoDimension = 4096;
 

@@ -1,4 +1,5 @@
 #include "Platform.h"
+#include "UserDirs.h"
 
 #include <cstdlib>
 #include <stdexcept>

@@ -3,7 +3,6 @@
 #include "UserDefaults.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <stdio.h>  // renameat2
 #include <unistd.h>
@@ -722,16 +721,6 @@ std::string refusalOfGivenStore(const fs::path& file) {
     return "";
   }
   return foreign ? "is the database of some other program, not a settings store" : "";
-}
-
-fs::path defaultDefaultsPath() {
-  const fs::path tail = fs::path("pellimore") / "defaults.sqlite3";
-  // The XDG base-directory rules ignore relative values.
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') return fs::path(config) / tail;
-  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".config" / tail;
-  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir)
-    return fs::path(user->pw_dir) / ".config" / tail;
-  return {};
 }
 
 }  // namespace kit

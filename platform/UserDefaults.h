@@ -75,7 +75,5 @@ class UserDefaults {
 // refused, never moved aside.
 std::string refusalOfGivenStore(const std::filesystem::path& file);
 
-// Where the store is kept by default: $XDG_CONFIG_HOME/pellimore/defaults.sqlite3, else ~/.config/pellimore/...
-std::filesystem::path defaultDefaultsPath();
 
 }  // namespace kit

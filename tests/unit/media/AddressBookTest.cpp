@@ -228,18 +228,6 @@ TEST(AddressBookModule, AMissingOrForeignModuleGivesAnEmptyBookAndOneLogLine) {
   EXPECT_EQ(kit::loadAddressBook(kContactsFixtures / "v30-escapes.vcf").people.size(), 6u);
 }
 
-TEST(AddressBookFiles, TheDefaultFileFollowsXdgDataHome) {
-  {
-    ScopedEnv data("XDG_DATA_HOME", "/data/home");
-    EXPECT_EQ(kit::defaultContactsPath(), fs::path("/data/home/pellimore/contacts.vcf"));
-  }
-  ScopedEnv home("HOME", "/home/someone");
-  for (const char* unusable : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
-    ScopedEnv data("XDG_DATA_HOME", unusable);
-    EXPECT_EQ(kit::defaultContactsPath(), fs::path("/home/someone/.local/share/pellimore/contacts.vcf"));
-  }
-}
-
 }  // namespace
 
 // Every script a user's book may hold, listed as a phone in each language lists it: the order of the

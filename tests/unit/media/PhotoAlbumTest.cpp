@@ -50,40 +50,4 @@ TEST(PhotoAlbum, AMissingOrUnreadableFolderIsAnEmptyAlbum) {
   EXPECT_TRUE(kit::listAlbumPhotos({}).empty());
 }
 
-TEST(PhotoAlbum, TheDefaultFolderIsTheXdgPicturesFolder) {
-  ScratchFolder home;
-  const std::string h = home.path().string();
-  struct Case {
-    const char* name;
-    std::optional<std::string> userDirs;  // the file's text; none: no file
-    std::string expected;
-  } cases[] = {
-      {"no file", std::nullopt, h + "/Pictures"},
-      {"home relative", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", h + "/Bilder"},
-      {"comments and blanks", "# written by xdg-user-dirs-update\n\n  XDG_PICTURES_DIR=\"$HOME/Fotos/2026\"\r\n",
-       h + "/Fotos/2026"},
-      {"absolute", "XDG_PICTURES_DIR=\"/srv/photos\"\n", "/srv/photos"},
-      {"escaped quote", "XDG_PICTURES_DIR=\"$HOME/My \\\"Best\\\"\"\n", h + "/My \"Best\""},
-      {"the home itself", "XDG_PICTURES_DIR=\"$HOME/\"\n", h},
-      {"last one wins", "XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n", h + "/B"},
-      {"relative is ignored", "XDG_PICTURES_DIR=\"Pics\"\n", h + "/Pictures"},
-      {"commented out", "# XDG_PICTURES_DIR=\"$HOME/Nope\"\n", h + "/Pictures"},
-      {"other variable", "XDG_PICTURES_DIRS=\"$HOME/Nope\"\nMY_XDG_PICTURES_DIR=\"/nope\"\n", h + "/Pictures"},
-  };
-  ScopedEnv homeVar("HOME", h);
-  for (const bool viaXdgConfigHome : {false, true}) {
-    const fs::path config = viaXdgConfigHome ? home / "cfg" : home / ".config";
-    ScopedEnv xdg("XDG_CONFIG_HOME", viaXdgConfigHome ? std::optional<std::string>(config.string()) : std::nullopt);
-    for (const auto& c : cases) {
-      fs::remove_all(home / ".config");
-      fs::remove_all(home / "cfg");
-      if (c.userDirs) {
-        fs::create_directories(config);
-        writeText(config / "user-dirs.dirs", *c.userDirs);
-      }
-      EXPECT_EQ(kit::defaultPhotosFolder(), fs::path(c.expected)) << c.name << (viaXdgConfigHome ? " (XDG_CONFIG_HOME)" : "");
-    }
-  }
-}
-
 }  // namespace

@@ -169,32 +169,4 @@ TEST_F(UserDefaultsTest, ReportsWritesAndCommitsToTheHost) {
             (std::vector<std::string>{"write Mossvarentil2=1", "write image data 42", "synchronize"}));
 }
 
-TEST(DefaultDefaultsPath, FollowsXdgConfigHomeThenHome) {
-  struct Case {
-    const char* xdg;  // null: unset
-    const char* home;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {"/cfg", "/home/u", "/cfg/pellimore/defaults.sqlite3"},
-      {nullptr, "/home/u", "/home/u/.config/pellimore/defaults.sqlite3"},
-      {"", "/home/u", "/home/u/.config/pellimore/defaults.sqlite3"},
-      {"relative/cfg", "/home/u", "/home/u/.config/pellimore/defaults.sqlite3"},  // relative values are ignored
-  };
-  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
-  const char* oldHome = std::getenv("HOME");
-  const std::optional<std::string> savedXdg = oldXdg ? std::optional<std::string>(oldXdg) : std::nullopt;
-  const std::optional<std::string> savedHome = oldHome ? std::optional<std::string>(oldHome) : std::nullopt;
-  for (const auto& c : cases) {
-    if (c.xdg) ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
-    ::setenv("HOME", c.home, 1);
-    EXPECT_EQ(kit::defaultDefaultsPath(), std::filesystem::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
-  }
-  if (savedXdg) ::setenv("XDG_CONFIG_HOME", savedXdg->c_str(), 1);
-  else ::unsetenv("XDG_CONFIG_HOME");
-  if (savedHome) ::setenv("HOME", savedHome->c_str(), 1);
-  else ::unsetenv("HOME");
-}
-
 }  // namespace

@@ -1,0 +1,51 @@
+#include "UserDirs.h"
+
+#include <glib.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folders {
+  fs::path config, data, pictures;
+};
+
+// GLib takes a relative value as it is; the XDG rules ignore it. So each relative one is hidden from
+// GLib while it looks (it keeps what it found for the life of the process), then put back, so that
+// programs we start see the environment they were given.
+Folders lookUp() {
+  std::vector<std::pair<std::string, std::string>> hidden;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value || *value == '/') continue;
+    std::cerr << "pellimore: " << name << " is not an absolute path (" << value << "); it is ignored\n";
+    hidden.emplace_back(name, value);
+    ::unsetenv(name);
+  }
+  Folders folders{g_get_user_config_dir(), g_get_user_data_dir(), {}};
+  const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+  folders.pictures = pictures ? fs::path(pictures) : fs::path(g_get_home_dir()) / "Pictures";
+  for (const auto& [name, value] : hidden) ::setenv(name.c_str(), value.c_str(), 1);
+  return folders;
+}
+
+const Folders& folders() {
+  static const Folders found = lookUp();
+  return found;
+}
+
+}  // namespace
+
+fs::path defaultDefaultsPath() { return folders().config / "pellimore" / "defaults.sqlite3"; }
+fs::path defaultContactsPath() { return folders().data / "pellimore" / "contacts.vcf"; }
+fs::path defaultPhotosFolder() { return folders().pictures; }
+
+}  // namespace kit
