@@ -120,7 +120,7 @@ void PickerView::beginTurning(long component) {
   auto& t = n()->turning;
   if (t && t->component != component) settle();
   if (t) return;  // already turning: carry on from where it is
-  t.emplace();
+  t = PickerViewNode::Turning{};  // not emplace(): clang finds the nested type not default-constructible there
   t->component = component;
   t->scroller.setRange(0, PickerViewNode::offsetForRow(std::max(0L, rows(component) - 1)), PickerViewNode::kRowHeight);
   t->scroller.jumpTo(PickerViewNode::offsetForRow(selectedRowInComponent(component)));
