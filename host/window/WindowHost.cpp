@@ -376,7 +376,8 @@ int runWindow(const CommandLine& cl) {
   options.scale = cl.scale;
   options.fullscreen = cl.fullscreen;
   options.icon = paths.resources / "Icon-128.png";
-  if (!std::filesystem::exists(options.icon)) options.icon = paths.resources / "Icon.png";
+  std::error_code missing;
+  if (!std::filesystem::exists(options.icon, missing)) options.icon = paths.resources / "Icon.png";
   auto screen = window::SdlScreen::open(options, error);
   if (!screen) return noDisplay(error);
 
