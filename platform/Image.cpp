@@ -151,7 +151,11 @@ void Image::clearCache() {
 }
 
 Image Image::fromFile(const std::filesystem::path& file, std::string* error) {
-  auto pixels = codec::decodeFile(file, kMaxPhotoDimension, error);
+  return fromFile(file, DecodeSize{kMaxPhotoDimension, 0, 0}, error);
+}
+
+Image Image::fromFile(const std::filesystem::path& file, const DecodeSize& size, std::string* error) {
+  auto pixels = codec::decodeFile(file, size, error);
   if (!pixels) return {};
   const std::string name = file.filename().string();
   Image image = fromPixels(std::make_shared<const PixelData>(std::move(*pixels)), 1, "photo:" + name);

@@ -21,6 +21,15 @@ struct PixelData {
   std::vector<std::uint32_t> argb;
 };
 
+// How large a photo is decoded, in pixels of the upright photo: no side beyond `maxDimension` (0: no
+// bound), and, when `coverWidth` and `coverHeight` are set, scaled down only as far as it still covers a
+// coverWidth x coverHeight box (what aspect-fill drawing into that box needs).
+struct DecodeSize {
+  int maxDimension = 0;
+  int coverWidth = 0;
+  int coverHeight = 0;
+};
+
 class Image {
  public:
   Image() = default;
@@ -29,6 +38,8 @@ class Image {
   static Image imageWithData(const Data& data);
   // A photo from a file; empty when it cannot be decoded (the reason in `error`).
   static Image fromFile(const std::filesystem::path& file, std::string* error = nullptr);
+  // The same, decoded no larger than `size` asks (a large JPEG is decoded at reduced size, never whole).
+  static Image fromFile(const std::filesystem::path& file, const DecodeSize& size, std::string* error = nullptr);
   static Image fromPixels(std::shared_ptr<const PixelData> pixels, float scale, std::string source);
 
   [[nodiscard]] Image stretchableImageWithLeftCapWidth(long leftCapWidth, long topCapHeight) const;

@@ -2,6 +2,9 @@
 
 #include <png.h>
 #include <turbojpeg.h>
+// jpeglib.h needs FILE and size_t declared before it.
+#include <cstdio>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <bit>
@@ -12,6 +15,8 @@
 #include <fstream>
 #include <memory>
 #include <system_error>
+
+#include "ImageOrientation.h"
 
 namespace kit::codec {
 
@@ -44,6 +49,29 @@ std::pair<int, int> fittedSize(long long w, long long h, int maxDimension) {
   };
   return {scaled(w), scaled(h)};
 }
+
+// The size, in the image's own (stored) orientation, that `size` asks for a stored w x h image turned by
+// `orientation`: first scaled down only as far as it still covers the cover box, then fitted within
+// maxDimension.
+std::pair<int, int> targetSize(long long w, long long h, const DecodeSize& size, int orientation) {
+  const bool swap = swapsSides(orientation);
+  long long uw = swap ? h : w, uh = swap ? w : h;  // upright
+  const long long cw = size.coverWidth, ch = size.coverHeight;
+  if (cw > 0 && ch > 0 && uw > cw && uh > ch) {
+    // The side that needs the smaller shrink sets the scale; the other keeps at least its box side.
+    if (cw * uh >= ch * uw) {
+      uh = std::max(ch, (uh * cw + uw / 2) / uw);
+      uw = cw;
+    } else {
+      uw = std::max(cw, (uw * ch + uh / 2) / uh);
+      uh = ch;
+    }
+  }
+  const auto [fw, fh] = fittedSize(uw, uh, size.maxDimension);
+  return swap ? std::pair{fh, fw} : std::pair{fw, fh};
+}
+
+bool asksCover(const DecodeSize& size) { return size.coverWidth > 0 && size.coverHeight > 0; }
 
 // Averages rows of premultiplied pixels, given top to bottom, into a smaller image: each target pixel is the
 // mean of the source pixels that map onto it. Holds one target row of sums, never the source image.
@@ -114,12 +142,6 @@ class BoxDownsampler {
   PixelData m_out;
 };
 
-PixelData downsample(const PixelData& in, int dstW, int dstH) {
-  BoxDownsampler box(in.width, in.height, dstW, dstH);
-  for (int y = 0; y < in.height; ++y) box.addRow(&in.argb[std::size_t(y) * std::size_t(in.width)]);
-  return box.finish();
-}
-
 // ---- PNG ----------------------------------------------------------------------------------------------
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -131,9 +153,10 @@ std::uint32_t bigEndian32(const std::uint8_t* p) {
 // Everything the libpng calls touch lives here, outside the frame that calls setjmp, so that a longjmp out of
 // libpng skips no destructor.
 struct PngJob {
+  std::FILE* file = nullptr;  // read from here when set, else from `bytes`
   std::span<const std::uint8_t> bytes;
   std::size_t offset = 0;
-  int maxDimension = 0;
+  DecodeSize size;
   png_structp png = nullptr;
   png_infop info = nullptr;
   char message[256] = {};
@@ -151,6 +174,10 @@ struct PngJob {
 
 void pngRead(png_structp png, png_bytep data, png_size_t length) {
   auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  if (job->file) {
+    if (std::fread(data, 1, length, job->file) != length) png_error(png, "truncated PNG data");
+    return;
+  }
   if (job->bytes.size() - job->offset < length) png_error(png, "truncated PNG data");
   std::memcpy(data, job->bytes.data() + job->offset, length);
   job->offset += length;
@@ -181,7 +208,7 @@ bool pngPrepare(PngJob& job) {
   job.width = png_get_image_width(png, info);
   job.height = png_get_image_height(png, info);
   const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-  const auto [dstW, dstH] = fittedSize(job.width, job.height, job.maxDimension);
+  const auto [dstW, dstH] = targetSize(job.width, job.height, job.size, 1);
   const std::uint64_t pixels = std::uint64_t(job.width) * job.height;
   job.refusal = pngRefusal(job.width, job.height, interlaced);
   if (job.refusal.empty() && std::uint64_t(dstW) * std::uint64_t(dstH) > kMaxBufferedPixels)
@@ -249,10 +276,12 @@ bool pngRun(PngJob& job) {
   return true;
 }
 
-std::optional<PixelData> decodePng(std::span<const std::uint8_t> bytes, int maxDimension, std::string* error) {
+std::optional<PixelData> decodePng(std::FILE* file, std::span<const std::uint8_t> bytes, const DecodeSize& size,
+                                   std::string* error) {
   PngJob job;
+  job.file = file;
   job.bytes = bytes;
-  job.maxDimension = maxDimension;
+  job.size = size;
   job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
   if (job.png) job.info = png_create_info_struct(job.png);
   if (!job.png || !job.info) {
@@ -281,8 +310,9 @@ struct JpegFrame {
 };
 
 // Walks the marker segments up to the start of frame. `read(buffer, n)` and `skip(n)` return false at the end.
+// The body of the first EXIF segment goes to `exif` when it is given.
 template <typename Read, typename Skip>
-JpegFrame walkJpegMarkers(Read read, Skip skip) {
+JpegFrame walkJpegMarkers(Read read, Skip skip, std::vector<std::uint8_t>* exif = nullptr) {
   JpegFrame frame;
   std::uint8_t b[2];
   if (!read(b, 2) || b[0] != 0xff || b[1] != 0xd8) return frame;
@@ -300,6 +330,12 @@ JpegFrame walkJpegMarkers(Read read, Skip skip) {
     if (length < 2) return frame;
     const bool sof = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
     if (!sof) {
+      if (marker == 0xe1 && exif && exif->empty()) {
+        std::vector<std::uint8_t> body(std::size_t(length - 2));
+        if (!read(body.data(), body.size())) return frame;
+        if (body.size() >= 6 && std::memcmp(body.data(), "Exif\0\0", 6) == 0) *exif = std::move(body);
+        continue;
+      }
       if (!skip(std::size_t(length - 2))) return frame;
       continue;
     }
@@ -312,22 +348,6 @@ JpegFrame walkJpegMarkers(Read read, Skip skip) {
     frame.components = s[5];
     return frame;
   }
-}
-
-JpegFrame jpegFrame(std::span<const std::uint8_t> bytes) {
-  std::size_t at = 0;
-  return walkJpegMarkers(
-      [&](std::uint8_t* out, std::size_t n) {
-        if (bytes.size() - at < n) return false;
-        std::memcpy(out, bytes.data() + at, n);
-        at += n;
-        return true;
-      },
-      [&](std::size_t n) {
-        if (bytes.size() - at < n) return false;
-        at += n;
-        return true;
-      });
 }
 
 // Why a JPEG frame of this kind is refused before any pixel is decoded; empty when it is fine.
@@ -351,61 +371,168 @@ struct TjHandle {
   TjHandle& operator=(const TjHandle&) = delete;
 };
 
-constexpr TJPF kNativeArgb = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
 constexpr TJPF kNativeXrgb = std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
 
-std::optional<PixelData> decodeJpeg(std::span<const std::uint8_t> bytes, int maxDimension, std::string* error) {
-  const JpegFrame frame = jpegFrame(bytes);
-  if (std::string refusal = jpegRefusal(frame); !refusal.empty()) {
-    setError(error, frame.found ? refusal : "truncated or invalid JPEG header");
+constexpr J_COLOR_SPACE kNativeArgbRows = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
+// A progressive image with more scans than this is refused: each scan walks the whole image again, so a
+// small file of endless scans would cost minutes.
+constexpr int kMaxJpegScans = 500;
+
+struct JpegErrorManager {
+  jpeg_error_mgr mgr{};
+  std::jmp_buf jump{};
+  char message[JMSG_LENGTH_MAX] = {};
+};
+
+// Everything libjpeg touches lives here, outside the frame that calls setjmp (as for PNG above).
+struct JpegJob {
+  std::FILE* file = nullptr;
+  std::span<const std::uint8_t> bytes;
+  DecodeSize size;
+  jpeg_decompress_struct cinfo{};
+  JpegErrorManager error;
+  jpeg_progress_mgr progress{};
+  bool created = false;
+  bool inHeader = true;      // a failure here means the header is bad
+  std::string refusal;       // set by the header check
+  int orientation = 1;
+  std::vector<std::uint32_t> row;
+  std::unique_ptr<BoxDownsampler> box;
+  PixelData out;
+
+  ~JpegJob() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+  }
+};
+
+[[noreturn]] void jpegFail(j_common_ptr cinfo) {
+  auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, error->message);
+  std::longjmp(error->jump, 1);
+}
+
+// A warning (such as a premature end of the data) fails the decode: half a photo is not the photo.
+void jpegMessage(j_common_ptr cinfo, int level) {
+  if (level < 0) jpegFail(cinfo);
+}
+
+void jpegProgress(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->is_decompressor && d->input_scan_number > kMaxJpegScans) {
+    auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    std::snprintf(error->message, sizeof error->message, "more than %d scans", kMaxJpegScans);
+    std::longjmp(error->jump, 1);
+  }
+}
+
+// The orientation in the first EXIF segment, 1 when there is none.
+int jpegOrientation(const jpeg_decompress_struct& cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
+      return exifOrientation({m->data, m->data_length});
+  return 1;
+}
+
+// Chooses the decoder's own scaling (n/8): for a cover size, the smallest that still reaches the target,
+// the rest by averaging; for a bound alone, the largest that fits, else the smallest and then averaging.
+void jpegChooseScale(JpegJob& job, int targetW, int targetH) {
+  const long long w = job.cinfo.image_width, h = job.cinfo.image_height;
+  auto scaled = [](long long side, int n) { return (side * n + 7) / 8; };
+  int chosen = 8;
+  if (asksCover(job.size)) {
+    for (int n = 1; n <= 8; ++n)
+      if (scaled(w, n) >= targetW && scaled(h, n) >= targetH) {
+        chosen = n;
+        break;
+      }
+  } else {
+    chosen = 1;
+    for (int n = 8; n >= 1; --n)
+      if (job.size.maxDimension <= 0 || (scaled(w, n) <= job.size.maxDimension && scaled(h, n) <= job.size.maxDimension)) {
+        chosen = n;
+        break;
+      }
+  }
+  job.cinfo.scale_num = unsigned(chosen);
+  job.cinfo.scale_denom = 8;
+}
+
+// The decoding proper; like pngDecode it holds nothing with a destructor, as libjpeg may leave it by longjmp.
+[[gnu::noinline]] void jpegDecode(JpegJob& job) {
+  jpeg_decompress_struct& cinfo = job.cinfo;
+  jpeg_create_decompress(&cinfo);
+  job.created = true;
+  if (job.file)
+    jpeg_stdio_src(&cinfo, job.file);
+  else
+    jpeg_mem_src(&cinfo, job.bytes.data(), static_cast<unsigned long>(job.bytes.size()));
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&cinfo, TRUE);
+  job.inHeader = false;
+  JpegFrame frame;
+  frame.found = true;
+  frame.progressive = jpeg_has_multiple_scans(&cinfo);
+  frame.width = int(cinfo.image_width);
+  frame.height = int(cinfo.image_height);
+  frame.components = cinfo.num_components;
+  job.refusal = jpegRefusal(frame);
+  if (!job.refusal.empty()) return;
+  job.orientation = jpegOrientation(cinfo);
+  const auto [targetW, targetH] = targetSize(cinfo.image_width, cinfo.image_height, job.size, job.orientation);
+  jpegChooseScale(job, targetW, targetH);
+  cinfo.out_color_space = kNativeArgbRows;
+  jpeg_calc_output_dimensions(&cinfo);
+  const int outW = int(cinfo.output_width), outH = int(cinfo.output_height);
+  const bool averaged = outW > targetW || outH > targetH;
+  const int dstW = averaged ? std::min(outW, targetW) : outW, dstH = averaged ? std::min(outH, targetH) : outH;
+  if (std::uint64_t(dstW) * std::uint64_t(dstH) > kMaxBufferedPixels) {
+    job.refusal = "JPEG image of " + dimensions(frame.width, frame.height) + " pixels is too large";
+    return;
+  }
+  jpeg_start_decompress(&cinfo);
+  job.row.resize(std::size_t(outW));
+  if (averaged)
+    job.box = std::make_unique<BoxDownsampler>(outW, outH, dstW, dstH);
+  else
+    job.out = PixelData{outW, outH, std::vector<std::uint32_t>(std::size_t(outW) * std::size_t(outH))};
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const std::size_t y = cinfo.output_scanline;
+    JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(job.box ? job.row.data() : &job.out.argb[y * std::size_t(outW)])};
+    if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
+    if (job.box) job.box->addRow(job.row.data());
+  }
+  jpeg_finish_decompress(&cinfo);
+}
+
+bool jpegRun(JpegJob& job) {
+  job.cinfo.err = jpeg_std_error(&job.error.mgr);
+  job.error.mgr.error_exit = [](j_common_ptr cinfo) { jpegFail(cinfo); };
+  job.error.mgr.emit_message = jpegMessage;
+  job.progress.progress_monitor = jpegProgress;
+  job.cinfo.progress = &job.progress;
+  if (setjmp(job.error.jump)) return false;
+  jpegDecode(job);
+  return true;
+}
+
+std::optional<PixelData> decodeJpeg(std::FILE* file, std::span<const std::uint8_t> bytes, const DecodeSize& size,
+                                    std::string* error) {
+  JpegJob job;
+  job.file = file;
+  job.bytes = bytes;
+  job.size = size;
+  if (!jpegRun(job)) {
+    setError(error, std::string(job.inHeader ? "truncated or invalid JPEG header (" : "corrupt or truncated JPEG data (") +
+                        job.error.message + ")");
     return std::nullopt;
   }
-  TjHandle tj(tjInitDecompress());
-  if (!tj.h) {
-    setError(error, "cannot start the JPEG decoder");
+  if (!job.refusal.empty()) {
+    setError(error, job.refusal);
     return std::nullopt;
   }
-  // On a truncated file the header call may succeed without filling in the size.
-  int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  if (tjDecompressHeader3(tj.h, bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
-                          &colorspace) != 0 ||
-      width <= 0 || height <= 0) {
-    setError(error, std::string("truncated or invalid JPEG header (") + tjGetErrorStr2(tj.h) + ")");
-    return std::nullopt;
-  }
-  // The largest of the decoder's own scaling factors (at most 1) that fits; if none does, the smallest,
-  // and the rest by averaging.
-  int count = 0;
-  const tjscalingfactor* factors = tjGetScalingFactors(&count);
-  tjscalingfactor chosen{1, 1};
-  bool fits = false;
-  tjscalingfactor smallest{1, 1};
-  for (int i = 0; i < count; ++i) {
-    const tjscalingfactor f = factors[i];
-    if (f.num > f.denom) continue;
-    if (f.num * smallest.denom < smallest.num * f.denom) smallest = f;
-    const bool ok = maxDimension <= 0 || (TJSCALED(width, f) <= maxDimension && TJSCALED(height, f) <= maxDimension);
-    if (ok && (!fits || f.num * chosen.denom > chosen.num * f.denom)) {
-      chosen = f;
-      fits = true;
-    }
-  }
-  if (!fits) chosen = smallest;
-  const int scaledW = TJSCALED(width, chosen), scaledH = TJSCALED(height, chosen);
-  if (std::uint64_t(scaledW) * std::uint64_t(scaledH) > kMaxBufferedPixels) {
-    setError(error, "JPEG image of " + dimensions(width, height) + " pixels is too large");
-    return std::nullopt;
-  }
-  PixelData out{scaledW, scaledH, std::vector<std::uint32_t>(std::size_t(scaledW) * std::size_t(scaledH))};
-  // A warning (such as a premature end of the data) fails the decode: half a photo is not the photo.
-  if (tjDecompress2(tj.h, bytes.data(), static_cast<unsigned long>(bytes.size()), reinterpret_cast<unsigned char*>(out.argb.data()),
-                    scaledW, scaledW * 4, scaledH, kNativeArgb, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
-    setError(error, std::string("corrupt or truncated JPEG data (") + tjGetErrorStr2(tj.h) + ")");
-    return std::nullopt;
-  }
-  if (fits) return out;
-  const auto [dstW, dstH] = fittedSize(scaledW, scaledH, maxDimension);
-  return downsample(out, dstW, dstH);
+  PixelData pixels = job.box ? job.box->finish() : std::move(job.out);
+  return applyOrientation(std::move(pixels), job.orientation);
 }
 
 bool startsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> prefix) {
@@ -414,43 +541,73 @@ bool startsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_
 
 constexpr std::uint8_t kJpegSignature[3] = {0xff, 0xd8, 0xff};
 
-std::optional<std::vector<std::uint8_t>> readWhole(const std::filesystem::path& file, std::string* error) {
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a photo for reading as it is decoded. Only a regular file: a FIFO or a device would block or never end.
+File openPhoto(const std::filesystem::path& file, std::string* error) {
   std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
+  const auto status = std::filesystem::status(file, ec);
   if (ec) {
     setError(error, ec.message());
-    return std::nullopt;
+    return nullptr;
   }
-  if (size > kMaxFileBytes) {
+  if (std::filesystem::is_directory(status)) {
+    setError(error, std::strerror(EISDIR));
+    return nullptr;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    setError(error, "not a regular file");
+    return nullptr;
+  }
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec && size > kMaxFileBytes) {
     setError(error, "the file is too large (" + std::to_string(size) + " bytes)");
-    return std::nullopt;
+    return nullptr;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
-    setError(error, std::string("cannot read the file: ") + std::strerror(errno));
-    return std::nullopt;
-  }
-  return bytes;
+  File f(std::fopen(file.c_str(), "rb"));
+  if (!f) setError(error, std::string("cannot read the file: ") + std::strerror(errno));
+  return f;
 }
 
 }  // namespace
 
-std::optional<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, int maxDimension, std::string* error) {
+std::optional<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, const DecodeSize& size, std::string* error) {
   if (bytes.empty()) {
     setError(error, "the file is empty");
     return std::nullopt;
   }
-  if (startsWith(bytes, kPngSignature)) return decodePng(bytes, maxDimension, error);
-  if (startsWith(bytes, kJpegSignature)) return decodeJpeg(bytes, maxDimension, error);
+  if (startsWith(bytes, kPngSignature)) return decodePng(nullptr, bytes, size, error);
+  if (startsWith(bytes, kJpegSignature)) return decodeJpeg(nullptr, bytes, size, error);
+  setError(error, "not a PNG or JPEG image");
+  return std::nullopt;
+}
+
+std::optional<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, int maxDimension, std::string* error) {
+  return decodeMemory(bytes, DecodeSize{maxDimension, 0, 0}, error);
+}
+
+std::optional<PixelData> decodeFile(const std::filesystem::path& file, const DecodeSize& size, std::string* error) {
+  File f = openPhoto(file, error);
+  if (!f) return std::nullopt;
+  std::uint8_t head[8] = {};
+  const std::size_t got = std::fread(head, 1, sizeof head, f.get());
+  if (got == 0) {
+    setError(error, std::ferror(f.get()) ? std::string("cannot read the file: ") + std::strerror(errno) : "the file is empty");
+    return std::nullopt;
+  }
+  const std::span<const std::uint8_t> start(head, got);
+  std::rewind(f.get());
+  if (startsWith(start, kPngSignature)) return decodePng(f.get(), {}, size, error);
+  if (startsWith(start, kJpegSignature)) return decodeJpeg(f.get(), {}, size, error);
   setError(error, "not a PNG or JPEG image");
   return std::nullopt;
 }
 
 std::optional<PixelData> decodeFile(const std::filesystem::path& file, int maxDimension, std::string* error) {
-  auto bytes = readWhole(file, error);
-  if (!bytes) return std::nullopt;
-  return decodeMemory(*bytes, maxDimension, error);
+  return decodeFile(file, DecodeSize{maxDimension, 0, 0}, error);
 }
 
 std::optional<ImageInfo> probeFile(const std::filesystem::path& file, std::string* error) {
@@ -487,17 +644,21 @@ std::optional<ImageInfo> probeFile(const std::filesystem::path& file, std::strin
   if (startsWith(got, kJpegSignature)) {
     in.clear();
     in.seekg(0);
+    std::vector<std::uint8_t> exif;
     const JpegFrame frame = walkJpegMarkers(
         [&](std::uint8_t* out, std::size_t n) { return bool(in.read(reinterpret_cast<char*>(out), std::streamsize(n))); },
         [&](std::size_t n) {
           in.seekg(std::streamoff(n), std::ios::cur);
           return in.good() && in.peek() != std::ifstream::traits_type::eof();
-        });
+        },
+        &exif);
     if (std::string refusal = jpegRefusal(frame); !refusal.empty()) {
       setError(error, frame.found ? refusal : "truncated or invalid JPEG header");
       return std::nullopt;
     }
-    return ImageInfo{ImageFormat::JPEG, frame.width, frame.height};
+    // The size as shown: upright.
+    const bool swap = !exif.empty() && swapsSides(exifOrientation(exif));
+    return ImageInfo{ImageFormat::JPEG, swap ? frame.height : frame.width, swap ? frame.width : frame.height};
   }
   setError(error, "not a PNG or JPEG image");
   return std::nullopt;

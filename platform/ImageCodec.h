@@ -1,6 +1,8 @@
 #pragma once
-// Decoding PNG and JPEG into pixels, and JPEG encoding. Images larger than `maxDimension` on a side are
-// scaled down while decoding, so a huge photo never takes more than about maxDimension^2 * 4 bytes.
+// Decoding PNG and JPEG into upright pixels (a JPEG's EXIF orientation applied), and JPEG encoding.
+// Images larger than `maxDimension` on a side are scaled down while decoding, so a huge photo never takes
+// more than about maxDimension^2 * 4 bytes: a baseline JPEG and a PNG are read from the file as they are
+// decoded, row by row (a JPEG at the decoder's reduced size), and only the result is held whole.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -27,8 +29,10 @@ struct ImageInfo {
 
 // The errors are the reason alone ("not a PNG or JPEG image"); the caller names the file.
 std::optional<PixelData> decodeFile(const std::filesystem::path& file, int maxDimension, std::string* error);
+std::optional<PixelData> decodeFile(const std::filesystem::path& file, const DecodeSize& size, std::string* error);
 std::optional<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, int maxDimension, std::string* error);
-// Reads only the header: the format and size, or why decodeFile would refuse the file outright.
+std::optional<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, const DecodeSize& size, std::string* error);
+// Reads only the header: the format and the size as decoded (upright), or why decodeFile would refuse the file outright.
 // Cheap enough to run over a whole photo album.
 std::optional<ImageInfo> probeFile(const std::filesystem::path& file, std::string* error);
 // JPEG at `quality` (0.0 to 1.0), 4:2:0, alpha dropped.

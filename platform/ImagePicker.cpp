@@ -26,7 +26,9 @@ bool ImagePickerController::pick(const std::filesystem::path& file) {
       if (photo.filename() == file) chosen = photo;
   }
   std::string error;
-  const Image image = Image::fromFile(chosen, &error);
+  // Decoded once, at reduced size (a 12-Mpx JPEG by the decoder's own scaling): what the screen can show.
+  const Image image =
+      Image::fromFile(chosen, DecodeSize{kMaxPhotoDimension, kLargestPhotoDrawnWidth, kLargestPhotoDrawnHeight}, &error);
   if (!image) {
     logNotice("could not read the photo " + file.string() + ": " + error);
     return false;

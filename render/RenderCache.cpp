@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/PhotoAlbum.h"
+
 namespace render {
 
 namespace {
@@ -227,7 +229,8 @@ cairo_surface_t* RenderCache::thumbnail(const std::filesystem::path& file, int p
   t.lastUsed = m_frame;
   // A photo that cannot be decoded keeps an empty entry and is drawn as a blank cell; picking it is
   // refused (and reported) by the picker itself, so the drawing says nothing more.
-  kit::Image photo = kit::Image::fromFile(file, nullptr);
+  // Decoded only as large as the square needs: a 12-Mpx JPEG at an eighth by the decoder itself.
+  kit::Image photo = kit::Image::fromFile(file, kit::DecodeSize{kit::kMaxPhotoDimension, pixels, pixels}, nullptr);
   if (photo) t.surface = makeThumbnail(photo, pixels);
   auto& slot = m_thumbnails[file];
   slot = std::move(t);

@@ -218,6 +218,49 @@ TEST(ImageCodecHuge, AJpegBeyondTheDecodersScalingIsAveragedFurther) {
   EXPECT_EQ(decoded->argb[100], argb(255, 128, 128, 128));
 }
 
+// The largest JPEG there can be is read from the file as it is decoded, an eighth of each row at a time:
+// what is held is the result (4096 x 4096, 64 MiB) and a few rows, not the eighth-size image (196 MB).
+TEST(ImageCodecHuge, AJpegOfFiftySixThousandSquareStaysWithinTheBoundWhileDecoding) {
+  ScratchFolder dir;
+  writeBytes(dir / "largest.jpg", flatGreyJpeg(56000, 56000));
+  const std::uint64_t before = peakResidentBytes();
+  std::string error;
+  const auto decoded = codec::decodeFile(dir / "largest.jpg", 4096, &error);
+  ASSERT_TRUE(decoded) << error;
+  EXPECT_EQ(decoded->width, 4096);
+  EXPECT_EQ(decoded->height, 4096);
+  EXPECT_EQ(decoded->argb[4096 * 2000 + 17], argb(255, 128, 128, 128));
+  EXPECT_LE(peakResidentBytes() - before, (std::uint64_t(64) << 20) + (std::uint64_t(4) << 20));
+}
+
+// A photo to be drawn into a box is decoded only as large as covering the box needs, keeping its shape; one
+// smaller than the box stays as it is.
+TEST(ImageCodecCover, APhotoIsDecodedJustLargeEnoughToCoverTheBox) {
+  ScratchFolder dir;
+  writeBytes(dir / "landscape.jpg", codec::encodeJPEG(gradient(2000, 1500), 0.9));
+  writeBytes(dir / "portrait.jpg", codec::encodeJPEG(gradient(1500, 2000), 0.9));
+  writeBytes(dir / "small.jpg", codec::encodeJPEG(gradient(500, 400), 0.9));
+  writeSolidPng(dir / "wide.png", 3000, 2000, 0x336699ffu);
+  struct Case {
+    const char* file;
+    int width, height;
+  } cases[] = {{"landscape.jpg", 1280, 960}, {"portrait.jpg", 720, 960}, {"small.jpg", 500, 400}, {"wide.png", 1440, 960}};
+  for (const auto& c : cases) {
+    std::string error;
+    const auto decoded = codec::decodeFile(dir / c.file, kit::DecodeSize{4096, 640, 960}, &error);
+    ASSERT_TRUE(decoded) << c.file << ": " << error;
+    EXPECT_EQ(decoded->width, c.width) << c.file;
+    EXPECT_EQ(decoded->height, c.height) << c.file;
+  }
+  // The scaled decode still shows the photo: the gradient's corners survive.
+  const auto full = gradient(2000, 1500);
+  const auto small = codec::decodeFile(dir / "landscape.jpg", kit::DecodeSize{4096, 640, 960}, nullptr);
+  for (int shift : {16, 8}) {
+    EXPECT_NEAR(channel(small->argb[0], shift), channel(full.argb[0], shift), 12);
+    EXPECT_NEAR(channel(small->argb.back(), shift), channel(full.argb.back(), shift), 12);
+  }
+}
+
 TEST(ImageCodecHuge, ImagesThatMustBeHeldWholeAreRefusedFromTheHeader) {
   ScratchFolder dir;
   // Headers only: nothing past them is ever read, nothing is allocated for the pixels.
