@@ -2,6 +2,7 @@
 // placeholder and a blinking caret.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "RenderTestSupport.h"
@@ -117,3 +118,25 @@ TEST_F(RenderText, LongTextInAFieldStaysInsideTheField) {
 }
 
 }  // namespace
+
+// Names in any script a user's address book holds draw with real glyphs (no empty boxes), and emoji draw
+// in colour: the fonts come with the install step (Noto CJK, Noto Color Emoji).
+TEST_F(RenderText, EveryScriptOfANameHasGlyphsAndEmojiDrawInColour) {
+  const char* names[] = {"김민준", "王小明", "山田たろう", "ヤマダ", "Παπαδόπουλος", "Иванова", "Ångström", "Mum 😀"};
+  for (const char* name : names) {
+    PangoLayout* layout = cache.layout(name, render::TextStyle{});
+    EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0) << name << " draws as boxes: a font is missing";
+  }
+  auto label = kit::Label::make(kit::makeRect(20, 100, 280, 60));
+  label.setText("😀🎉");
+  label.node()->look.fontSize = 40;
+  root.addSubview(label);
+  const Frame f = frame(2);
+  int coloured = 0;
+  for (int y = 200; y < 320; ++y)
+    for (int x = 40; x < 600; ++x) {
+      const Rgba p = f.px(x, y);
+      coloured += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 120;
+    }
+  EXPECT_GT(coloured, 200) << "emoji drawn in grey, or not at all";
+}
