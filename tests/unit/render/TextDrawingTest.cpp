@@ -124,7 +124,7 @@ TEST_F(RenderText, LongTextInAFieldStaysInsideTheField) {
 TEST_F(RenderText, EveryScriptOfANameHasGlyphsAndEmojiDrawInColour) {
   const char* names[] = {"김민준", "王小明", "山田たろう", "ヤマダ", "Παπαδόπουλος", "Иванова", "Ångström", "Mum 😀"};
   for (const char* name : names) {
-    PangoLayout* layout = cache.layout(name, render::TextStyle{});
+    PangoLayout* layout = cache.shaped(name, render::TextStyle{}).layout;
     EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0) << name << " draws as boxes: a font is missing";
   }
   auto label = kit::Label::make(kit::makeRect(20, 100, 280, 60));
