@@ -1,6 +1,8 @@
 #include "RenderCache.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <string_view>
 #include <system_error>
@@ -212,6 +214,46 @@ cairo_surface_t* RenderCache::scaledImage(const ScaledImageKey& key, const std::
   auto& slot = m_scaled[key];
   slot = Scaled{pixels, std::move(surface), m_frame};
   return slot.surface.get();
+}
+
+void RenderCache::prefetchThumbnails(const std::vector<std::filesystem::path>& files, int pixels) {
+  struct Job {
+    std::filesystem::path file;
+    std::filesystem::file_time_type mtime;
+    Surface surface;
+  };
+  std::vector<Job> jobs;
+  for (const auto& file : files) {
+    std::error_code ec;
+    const auto mtime = std::filesystem::last_write_time(file, ec);
+    if (ec) continue;
+    auto it = m_thumbnails.find(file);
+    if (it != m_thumbnails.end() && it->second.mtime == mtime && it->second.pixels == pixels) continue;
+    jobs.push_back({file, mtime, nullptr});
+  }
+  if (jobs.size() < 2) return;  // one is decoded as it is drawn
+  // Each worker decodes and scales whole photos into surfaces of its own; only the main thread touches the cache.
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      kit::Image photo = kit::Image::fromFile(jobs[i].file, kit::DecodeSize{kit::kMaxPhotoDimension, pixels, pixels}, nullptr);
+      if (photo) jobs[i].surface = makeThumbnail(photo, pixels);
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (unsigned t = 1; t < std::min<std::size_t>(workers, jobs.size()); ++t) threads.emplace_back(work);
+    work();
+  }
+  for (Job& job : jobs) {
+    Thumbnail t;
+    t.mtime = job.mtime;
+    t.pixels = pixels;
+    t.lastUsed = m_frame;
+    t.surface = std::move(job.surface);
+    m_thumbnails[job.file] = std::move(t);
+  }
 }
 
 cairo_surface_t* RenderCache::thumbnail(const std::filesystem::path& file, int pixels) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Image.h"
 #include "platform/View.h"
@@ -96,6 +97,9 @@ class RenderCache {
   // A square thumbnail of a photo, `pixels` on a side, cut from its middle; null when the file cannot be
   // decoded. Kept by path and modification time, so a replaced photo is read again.
   cairo_surface_t* thumbnail(const std::filesystem::path& file, int pixels);
+  // Decodes the thumbnails of `files` that are not kept yet, on several threads at once, so that a screen
+  // of photos appears in the time of a few decodes rather than of all of them.
+  void prefetchThumbnails(const std::vector<std::filesystem::path>& files, int pixels);
 
  private:
   struct LayoutDeleter {

@@ -1,6 +1,8 @@
 // Full-screen layers: the front alert over a dimmed screen, and the picker sheets (contacts, photos).
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
 #include "ImageDrawing.h"
 #include "Painter.h"
@@ -175,6 +177,16 @@ void drawPhotoSheet(Painter& p, const kit::ImagePickerController& picker) {
   const auto& photos = picker.photos();
   const float scroll = std::clamp(p.scene.sheetScroll, 0.0f, sheet::maxScroll(sheet::photoContentHeight(photos.size())));
   const int side = static_cast<int>(std::lround(sheet::kPhotoCell * p.scale));
+  if (side > 0) {
+    std::vector<std::filesystem::path> visible;
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+      const kit::Rect cell = sheet::photoCellRect(i, scroll);
+      if (cell.maxY() < sheet::kListTop) continue;
+      if (cell.minY() > kScreenHeight) break;
+      visible.push_back(photos[i]);
+    }
+    p.cache.prefetchThumbnails(visible, side);
+  }
   cairo_save(cr);
   clipToList(cr);
   for (std::size_t i = 0; i < photos.size(); ++i) {
