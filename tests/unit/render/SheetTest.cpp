@@ -169,6 +169,27 @@ TEST_F(RenderPhotoSheet, ThumbnailsShowThePhotosAndFollowAReplacedFile) {
   EXPECT_FALSE(isWhite(cell));
 }
 
+// A screen of photos is decoded together (several at once) and each lands in its own cell.
+TEST_F(RenderPhotoSheet, AScreenOfPhotosShowsEachInItsCell) {
+  const struct {
+    const char* file;
+    int r, g, b;
+  } photos[] = {{"a.png", 1, 0, 0}, {"b.png", 0, 0, 1}, {"c.png", 1, 0, 0}, {"d.png", 0, 0, 1}, {"e.png", 1, 0, 0}};
+  for (std::size_t i = 0; i < std::size(photos); ++i) {
+    writePhoto(album() / photos[i].file, photos[i].r, photos[i].g, photos[i].b);
+    touchLater(album() / photos[i].file, 100 - int(i));  // newest first: the listed order is this one
+  }
+  auto picker = std::make_shared<kit::ImagePickerController>();
+  picker->setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
+  ASSERT_EQ(picker->photos().size(), std::size(photos));
+  scene.modal = picker;
+  const Frame f = frame(2);
+  for (std::size_t i = 0; i < std::size(photos); ++i) {
+    const kit::Point c = sheet::photoCellRect(i, 0).center();
+    EXPECT_TRUE(photos[i].r ? isRed(f.at(c.x, c.y)) : isBlue(f.at(c.x, c.y))) << photos[i].file;
+  }
+}
+
 TEST_F(RenderPhotoSheet, EmptyAlbumShowsTheBarOverAWhitePage) {
   auto picker = std::make_shared<kit::ImagePickerController>();
   picker->setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
