@@ -1,6 +1,11 @@
 #include "TextEditing.h"
 
+#include <pango/pango.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 namespace kit {
 
@@ -27,6 +32,29 @@ std::size_t sequenceLength(std::string_view s) {
   return n;
 }
 
+// Byte offsets where a caret may stand, 0 and the end included. Pango's cursor positions follow the
+// grapheme cluster rules: a base letter with its combining marks, an emoji ZWJ sequence, a Hangul
+// syllable made of jamo are each one character.
+std::vector<std::size_t> caretPositions(std::string_view text) {
+  std::vector<std::size_t> stops;
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    // Pango reads valid UTF-8 only; text set by code that is not gets a stop at every byte.
+    for (std::size_t i = 0; i <= text.size(); ++i) stops.push_back(i);
+    return stops;
+  }
+  const std::string_view valid = text;
+  const glong chars = g_utf8_strlen(valid.data(), static_cast<gssize>(valid.size()));
+  std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(chars) + 1);
+  pango_get_log_attrs(valid.data(), static_cast<int>(valid.size()), -1, pango_language_get_default(), attrs.data(),
+                      static_cast<int>(attrs.size()));
+  std::size_t offset = 0;
+  for (glong i = 0; i <= chars; ++i) {
+    if (attrs[static_cast<std::size_t>(i)].is_cursor_position || i == 0 || i == chars) stops.push_back(offset);
+    if (i < chars) offset += sequenceLength(valid.substr(offset));
+  }
+  return stops;
+}
+
 }  // namespace
 
 std::string sanitizeTyped(std::string_view text) {
@@ -50,13 +78,82 @@ std::string sanitizeTyped(std::string_view text) {
   return out;
 }
 
+std::size_t previousCaretPosition(std::string_view text, std::size_t index) {
+  index = std::min(index, text.size());
+  if (index == 0) return 0;
+  const std::vector<std::size_t> stops = caretPositions(text);
+  auto it = std::lower_bound(stops.begin(), stops.end(), index);
+  return it == stops.begin() ? 0 : *std::prev(it);
+}
+
+std::size_t nextCaretPosition(std::string_view text, std::size_t index) {
+  if (index >= text.size()) return text.size();
+  const std::vector<std::size_t> stops = caretPositions(text);
+  auto it = std::upper_bound(stops.begin(), stops.end(), index);
+  return it == stops.end() ? text.size() : *it;
+}
+
 std::string withoutLastCharacter(std::string text) {
-  if (text.empty()) return text;
-  std::size_t end = text.size() - 1;
-  // Step back over continuation bytes to the lead byte of the last sequence.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.erase(end);
+  text.erase(previousCaretPosition(text, text.size()));
   return text;
+}
+
+std::string TextEdit::selectedText() const { return text.substr(selectionStart(), selectionEnd() - selectionStart()); }
+
+void TextEdit::move(Move how, bool extend) {
+  std::size_t to = caret;
+  switch (how) {
+    case Move::Left:
+      to = hasSelection() && !extend ? selectionStart() : previousCaretPosition(text, caret);
+      break;
+    case Move::Right:
+      to = hasSelection() && !extend ? selectionEnd() : nextCaretPosition(text, caret);
+      break;
+    case Move::Home: to = 0; break;
+    case Move::End: to = text.size(); break;
+  }
+  caret = to;
+  if (!extend) anchor = caret;
+}
+
+void TextEdit::placeCaret(std::size_t index, bool extend) {
+  index = std::min(index, text.size());
+  const std::vector<std::size_t> stops = caretPositions(text);
+  auto it = std::upper_bound(stops.begin(), stops.end(), index);
+  caret = it == stops.begin() ? 0 : *std::prev(it);
+  if (!extend) anchor = caret;
+}
+
+void TextEdit::selectAll() {
+  anchor = 0;
+  caret = text.size();
+}
+
+void TextEdit::insert(std::string_view typed) {
+  const std::string clean = sanitizeTyped(typed);
+  const std::size_t start = selectionStart();
+  text.replace(start, selectionEnd() - start, clean);
+  caret = anchor = start + clean.size();
+  // What was typed may join the character before it (a combining mark): keep the caret on a boundary.
+  placeCaret(caret, false);
+}
+
+void TextEdit::deleteBackward() {
+  if (!hasSelection()) anchor = previousCaretPosition(text, caret);
+  cut();
+}
+
+void TextEdit::deleteForward() {
+  if (!hasSelection()) anchor = nextCaretPosition(text, caret);
+  cut();
+}
+
+std::string TextEdit::cut() {
+  std::string taken = selectedText();
+  const std::size_t start = selectionStart();
+  text.erase(start, taken.size());
+  caret = anchor = start;
+  return taken;
 }
 
 }  // namespace kit

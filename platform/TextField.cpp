@@ -12,6 +12,22 @@ TextField TextField::make(Rect frame) { return makeView<TextField>(frame); }
 void TextField::setText(std::string text) {
   if (!m_node || n()->text == text) return;
   n()->text = std::move(text);
+  n()->caret = n()->anchor = n()->text.size();
+  setNeedsDisplay();
+}
+
+void TextField::applyEdit(TextEdit e) {
+  TextFieldNode& f = *n();
+  if (f.text == e.text && f.caret == e.caret && f.anchor == e.anchor) return;
+  f.text = std::move(e.text);
+  f.caret = e.caret;
+  f.anchor = e.anchor;
+  setNeedsDisplay();
+}
+
+void TextField::setPreedit(std::string text) {
+  if (!m_node || n()->preedit == text) return;
+  n()->preedit = std::move(text);
   setNeedsDisplay();
 }
 
@@ -24,12 +40,15 @@ void TextField::setPlaceholder(std::string text) {
 void TextField::beginEditing() {
   if (!m_node || n()->editing) return;
   n()->editing = true;
+  n()->caret = n()->anchor = n()->text.size();  // typing goes on from the end of the text
   setNeedsDisplay();
 }
 
 void TextField::endEditing() {
   if (!m_node || !n()->editing) return;
   n()->editing = false;
+  n()->preedit.clear();
+  n()->anchor = n()->caret;
   setNeedsDisplay();
   sendActionsForControlEvents(ControlEvent::EditingDidEnd);
 }
@@ -38,7 +57,15 @@ bool TextFieldNode::caretShown(double time) {
   return std::fmod(std::max(0.0, time), kCaretBlinkPeriod) < kCaretBlinkPeriod / 2;
 }
 
-bool TextFieldNode::touchBegan(const Touch&) { return true; }
+bool TextFieldNode::touchBegan(const Touch& touch) {
+  // In the field being edited the finger places the caret; a drag from there selects.
+  if (editing && touch.router) touch.router->placeCaret(*this, touch.local, false);
+  return true;
+}
+
+void TextFieldNode::touchMoved(const Touch& touch) {
+  if (editing && touch.router) touch.router->placeCaret(*this, touch.local, true);
+}
 
 void TextFieldNode::touchEnded(const Touch& touch) {
   if (touch.inside && touch.router)

@@ -223,15 +223,63 @@ void TouchRouter::endEditing() {
   field.endEditing();
 }
 
+bool TouchRouter::keyboardTaken() const {
+  return m_focus && m_platform.alerts().empty() && !m_platform.presentedController();
+}
+
 void TouchRouter::typeText(std::string_view utf8) {
-  if (!m_focus || !m_platform.alerts().empty() || m_platform.presentedController()) return;
-  const std::string text = sanitizeTyped(utf8);
-  if (!text.empty()) m_focus.setText(m_focus.text() + text);
+  if (!keyboardTaken()) return;
+  m_focus.setPreedit({});
+  m_focus.edit([&](TextEdit& e) { e.insert(utf8); });
 }
 
 void TouchRouter::backspace() {
-  if (!m_focus || !m_platform.alerts().empty() || m_platform.presentedController()) return;
-  m_focus.setText(withoutLastCharacter(m_focus.text()));
+  if (!keyboardTaken()) return;
+  m_focus.edit([](TextEdit& e) { e.deleteBackward(); });
+}
+
+void TouchRouter::deleteForward() {
+  if (!keyboardTaken()) return;
+  m_focus.edit([](TextEdit& e) { e.deleteForward(); });
+}
+
+void TouchRouter::moveCaret(TextEdit::Move how, bool extend) {
+  if (!keyboardTaken()) return;
+  m_focus.edit([&](TextEdit& e) { e.move(how, extend); });
+}
+
+void TouchRouter::selectAll() {
+  if (!keyboardTaken()) return;
+  m_focus.edit([](TextEdit& e) { e.selectAll(); });
+}
+
+void TouchRouter::copy() {
+  if (!keyboardTaken() || m_focus.selectedText().empty()) return;
+  m_clipboard->setText(m_focus.selectedText());
+}
+
+void TouchRouter::cut() {
+  if (!keyboardTaken() || m_focus.selectedText().empty()) return;
+  std::string taken;
+  m_focus.edit([&](TextEdit& e) { taken = e.cut(); });
+  m_clipboard->setText(taken);
+}
+
+void TouchRouter::paste() {
+  if (!keyboardTaken()) return;
+  const std::string text = m_clipboard->text();
+  if (!text.empty()) typeText(text);
+}
+
+void TouchRouter::setPreedit(std::string_view utf8) {
+  if (!keyboardTaken()) return;
+  m_focus.setPreedit(sanitizeTyped(utf8));
+}
+
+void TouchRouter::placeCaret(TextFieldNode& field, Point local, bool extend) {
+  if (!m_caretAt || m_focus.node().get() != &field) return;
+  const std::size_t index = m_caretAt(field, local);
+  m_focus.edit([&](TextEdit& e) { e.placeCaret(index, extend); });
 }
 
 void TouchRouter::returnKey() {

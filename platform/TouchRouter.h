@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "AlertView.h"
+#include "Clipboard.h"
 #include "Scroller.h"
 #include "TextField.h"
 #include "Touch.h"
@@ -28,6 +29,9 @@ class ViewControllerBase;
 // The button of `alert` under `p`, or -1. Where an alert's buttons lie depends on how its text is set,
 // which only the drawing knows: the host passes the drawing's own measure.
 using AlertButtonLocator = std::function<long(const AlertView& alert, Point p)>;
+// The caret position (byte offset into the field's text) nearest `local`, a point in the field's own
+// coordinates. Like the alert's buttons, only the drawing knows where the characters lie.
+using CaretLocator = std::function<std::size_t(const TextFieldNode& field, Point local)>;
 
 class TouchRouter {
  public:
@@ -45,6 +49,21 @@ class TouchRouter {
   // The keyboard, for the field being edited. Typing is ignored while an alert or a picker sheet is up.
   void typeText(std::string_view utf8);
   void backspace();
+  // Delete: the selection, or the character after the caret.
+  void deleteForward();
+  // Left, Right, Home, End; with Shift held (`extend`) they select.
+  void moveCaret(TextEdit::Move how, bool extend);
+  void selectAll();
+  void copy();
+  void cut();
+  void paste();
+  // An input method's composition, shown at the caret until typeText commits it (empty: none).
+  void setPreedit(std::string_view utf8);
+  // A finger or the mouse in the field being edited places the caret there, or selects up to it.
+  void placeCaret(TextFieldNode& field, Point local, bool extend);
+  // The host's clipboard and its measure of where characters lie; the router keeps neither's owner.
+  void setClipboard(Clipboard* clipboard) { m_clipboard = clipboard ? clipboard : &m_localClipboard; }
+  void setCaretLocator(CaretLocator locator) { m_caretAt = std::move(locator); }
   // Return ends editing; with a one-button alert up it taps that button.
   void returnKey();
   // Escape closes a picker sheet as its Cancel does, or ends editing.
@@ -76,6 +95,7 @@ class TouchRouter {
   void syncSheet();
   void closeSheet();
   void endEditing();
+  [[nodiscard]] bool keyboardTaken() const;
   [[nodiscard]] bool inside(const View& view, Point p) const;
   [[nodiscard]] bool onTop(const View& view) const;
   void setAlertPressed(long index);
@@ -98,6 +118,9 @@ class TouchRouter {
   View m_moving;  // a view in a motion of its own (a wheel coasting)
   std::weak_ptr<ViewControllerBase> m_sheetOwner;
   Scroller m_sheet;
+  LocalClipboard m_localClipboard;
+  Clipboard* m_clipboard = &m_localClipboard;
+  CaretLocator m_caretAt;
 };
 
 }  // namespace kit

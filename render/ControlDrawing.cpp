@@ -7,6 +7,7 @@
 #include "Painter.h"
 #include "Shapes.h"
 #include "TextDrawing.h"
+#include "TextFieldLayout.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/Button.h"
 #include "platform/SegmentedControl.h"
@@ -157,42 +158,39 @@ void drawTextField(Painter& p, const kit::ViewNode& node) {
     cairo_stroke(cr);
   }
 
-  const kit::Rect textArea = inset(bounds, 8, 0);
-  TextStyle style = styleOf(look);
-  style.lines = 1;
-  const bool placeholder = field.text.empty();
-  const std::string& shown = placeholder ? field.placeholder : field.text;
-  const kit::Color color = placeholder ? rgb(178, 178, 184) : look.textColor.value_or(kit::Color::black());
-
-  // Unbounded layout, clipped to the box: while editing the end of a long text stays in view.
-  const kit::Size size = textSize(p.cache, shown.empty() ? " " : shown, [&] {
-    TextStyle s = style;
-    s.alignment = kit::TextAlignment::Left;
-    return s;
-  }());
-  float x = textArea.minX();
-  if (!placeholder || !field.editing) {
-    if (style.alignment == kit::TextAlignment::Center) x += (textArea.size.width - size.width) / 2;
-    if (style.alignment == kit::TextAlignment::Right) x += textArea.size.width - size.width;
-  }
-  const float caretRoom = 3;
-  if (field.editing && !placeholder && size.width + caretRoom > textArea.size.width)
-    x = textArea.maxX() - caretRoom - size.width;
+  const TextFieldLayout l = layoutTextField(p.cache, field);
+  const kit::Color color = l.placeholder ? rgb(178, 178, 184) : look.textColor.value_or(kit::Color::black());
+  const kit::Rect& textArea = l.textArea;
+  const std::size_t caret = std::min(field.caret, field.text.size());
   cairo_save(cr);
   cairo_rectangle(cr, textArea.minX() - 1, 0, textArea.size.width + 2, bounds.size.height);
   cairo_clip(cr);
-  TextStyle unbounded = style;
-  unbounded.alignment = kit::TextAlignment::Left;
-  unbounded.width = -1;
-  if (!shown.empty()) {
+  const float lineH = std::min(bounds.size.height - 6, look.fontSize * 1.25f);
+  const float lineY = (bounds.size.height - lineH) / 2;
+  // The selection, behind its text.
+  if (field.editing && !l.placeholder && field.anchor != field.caret) {
+    const std::size_t start = std::min(field.anchor, field.caret), end = std::max(field.anchor, field.caret);
+    const std::size_t shift = field.preedit.size();  // the composition sits at the caret, inside or after the selection
+    const float x0 = l.xOf(start), x1 = l.xOf(end == caret ? end + shift : end);
+    cairo_rectangle(cr, std::min(x0, x1), lineY, std::abs(x1 - x0), lineH);
+    setColor(cr, rgb(181, 207, 250));
+    cairo_fill(cr);
+  }
+  if (!l.shown.empty()) {
     setColor(cr, color);
-    p.cache.shaped(shown, unbounded).show(cr, x, (bounds.size.height - size.height) / 2);
+    l.shaped.show(cr, l.x, l.y);
     cairo_new_path(cr);
   }
+  // The input method's composition is underlined where it stands.
+  if (field.editing && !field.preedit.empty()) {
+    const float x0 = l.xOf(caret), x1 = l.xOf(caret + field.preedit.size());
+    cairo_rectangle(cr, x0, lineY + lineH - 1.5f, x1 - x0, 1.5f);
+    setColor(cr, color);
+    cairo_fill(cr);
+  }
   if (field.editing && kit::TextFieldNode::caretShown(p.scene.time)) {
-    const float caretX = placeholder ? textArea.minX() : x + size.width + 1;
-    const float caretH = std::min(bounds.size.height - 6, style.size * 1.25f);
-    cairo_rectangle(cr, caretX, (bounds.size.height - caretH) / 2, 2, caretH);
+    const float caretX = l.placeholder ? textArea.minX() : l.xOf(caret + (field.editing ? field.preedit.size() : 0)) + 1;
+    cairo_rectangle(cr, caretX, lineY, 2, lineH);
     setColor(cr, rgb(66, 107, 242));
     cairo_fill(cr);
   }

@@ -2,13 +2,20 @@
 
 #include "host/window/SdlScreen.h"
 #include "render/SheetLayout.h"
+#include "render/TextFieldLayout.h"
 
 namespace window {
 
 Input::Input(kit::Platform& platform, kit::View window, render::RenderCache* cache)
     : m_router(platform, std::move(window), [cache](const kit::AlertView& alert, kit::Point p) {
         return render::sheet::alertButtonAt(render::sheet::alertLayout(alert, cache), p);
-      }) {}
+      }) {
+  m_router.setClipboard(&m_clipboard);
+  std::shared_ptr<render::RenderCache> fallback = cache ? nullptr : std::make_shared<render::RenderCache>();
+  m_router.setCaretLocator([cache, fallback](const kit::TextFieldNode& field, kit::Point local) {
+    return render::caretIndexAt(cache ? *cache : *fallback, field, local);
+  });
+}
 
 bool Input::handle(const SDL_Event& e, const SdlScreen& screen, double now) {
   switch (e.type) {
@@ -50,21 +57,30 @@ bool Input::handle(const SDL_Event& e, const SdlScreen& screen, double now) {
     case SDL_TEXTINPUT:
       m_router.typeText(e.text.text);
       break;
-    case SDL_KEYDOWN:
+    case SDL_TEXTEDITING:  // an input method composing: shown at the caret until it commits with SDL_TEXTINPUT
+      m_router.setPreedit(e.edit.text);
+      break;
+    case SDL_KEYDOWN: {
+      const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+      const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+      using Move = kit::TextEdit::Move;
       switch (e.key.keysym.sym) {
         case SDLK_BACKSPACE: m_router.backspace(); break;
+        case SDLK_DELETE: m_router.deleteForward(); break;
+        case SDLK_LEFT: m_router.moveCaret(Move::Left, shift); break;
+        case SDLK_RIGHT: m_router.moveCaret(Move::Right, shift); break;
+        case SDLK_HOME: m_router.moveCaret(Move::Home, shift); break;
+        case SDLK_END: m_router.moveCaret(Move::End, shift); break;
         case SDLK_RETURN: case SDLK_KP_ENTER: if (!e.key.repeat) m_router.returnKey(); break;
         case SDLK_ESCAPE: if (!e.key.repeat) m_router.escapeKey(); break;
-        case SDLK_v:
-          if ((e.key.keysym.mod & KMOD_CTRL) != 0 && SDL_HasClipboardText()) {
-            char* text = SDL_GetClipboardText();
-            if (text) m_router.typeText(text);
-            SDL_free(text);
-          }
-          break;
+        case SDLK_a: if (!ctrl) return false; m_router.selectAll(); break;
+        case SDLK_c: if (!ctrl) return false; m_router.copy(); break;
+        case SDLK_x: if (!ctrl) return false; m_router.cut(); break;
+        case SDLK_v: if (!ctrl) return false; m_router.paste(); break;
         default: return false;
       }
       break;
+    }
     default:
       return false;
   }

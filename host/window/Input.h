@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "host/window/SdlClipboard.h"
 #include "platform/Platform.h"
 #include "platform/TouchRouter.h"
 #include "render/Renderer.h"
@@ -32,6 +33,7 @@ class Input {
   void decorate(render::Scene& scene) const;
 
  private:
+  SdlClipboard m_clipboard;
   kit::TouchRouter m_router;
   bool m_mouseDown = false;
   std::optional<SDL_FingerID> m_finger;  // the one finger followed; a second one meanwhile is ignored

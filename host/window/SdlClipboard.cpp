@@ -1,0 +1,21 @@
+#include "host/window/SdlClipboard.h"
+
+#include <SDL.h>
+
+#include "platform/Log.h"
+
+namespace window {
+
+std::string SdlClipboard::text() const {
+  if (!SDL_HasClipboardText()) return {};
+  char* raw = SDL_GetClipboardText();  // never null: empty on failure, and always to be freed
+  std::string text = raw ? raw : "";
+  SDL_free(raw);
+  return text;
+}
+
+void SdlClipboard::setText(const std::string& text) {
+  if (SDL_SetClipboardText(text.c_str()) != 0) kit::logNotice(std::string("the clipboard did not take the text: ") + SDL_GetError());
+}
+
+}  // namespace window
