@@ -79,6 +79,16 @@ bool CallDriver::prepare(int delayRow, std::string& why) {
   return true;
 }
 
+bool CallDriver::snapshot(const std::string& name, const std::string& steps, std::string& why) {
+  const fs::path store = m_dir / (name + ".sqlite3"), script = m_dir / (name + ".script");
+  fs::copy_file(m_dir / "defaults.sqlite3", store, fs::copy_options::overwrite_existing);
+  std::ofstream(script) << "launch\n" << steps << "snapshot " << (m_dir / (name + ".png")).string() << "\nquit\n";
+  const auto r = run({m_binary.string(), "--headless", "--script", script.string(), "--defaults", store.string()},
+                     milliseconds(20000));
+  if (r.status != 0) why = "the headless snapshot " + name + " failed: " + r.output;
+  return r.status == 0;
+}
+
 bool CallDriver::launch(const Env& extra, std::string& why) {
   Env env = m_x.env();
   for (const auto& [k, v] : extra) env[k] = v;
@@ -111,6 +121,8 @@ bool CallDriver::scroll(Spot s, int notches) {
 }
 
 bool CallDriver::type(const std::string& text) { return m_x.type(m_window, text); }
+
+bool CallDriver::keys(const std::vector<std::string>& names) { return m_x.keys(m_window, names); }
 
 Image CallDriver::screen() const { return m_x.capture(m_window, m_dir); }
 

@@ -106,6 +106,12 @@ bool XServer::type(const std::string& window, const std::string& text) const {
   return xdotool({"windowfocus", "--sync", window}) && xdotool({"type", "--delay", "40", text});
 }
 
+bool XServer::keys(const std::string& window, const std::vector<std::string>& names) const {
+  std::vector<std::string> args{"key", "--delay", "40"};
+  args.insert(args.end(), names.begin(), names.end());
+  return xdotool({"windowfocus", "--sync", window}) && xdotool(std::move(args));
+}
+
 Image XServer::capture(const std::string& window, const std::filesystem::path& scratch) const {
   const auto file = scratch / "capture.png";
   const auto r = run({"import", "-window", window, "png:" + file.string()}, milliseconds(10000), env());

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/support/Pixels.h"
 #include "tests/e2e/support/Process.h"
@@ -32,6 +33,8 @@ class XServer {
   bool scroll(const std::string& window, int x, int y, int notches) const;
   // Types `text` into `window` (given the keyboard focus first).
   bool type(const std::string& window, const std::string& text) const;
+  // Presses keys by their X names, one after another ("Home", "shift+Right", "Return").
+  bool keys(const std::string& window, const std::vector<std::string>& names) const;
   // The window's picture; empty when it cannot be taken.
   [[nodiscard]] Image capture(const std::string& window, const std::filesystem::path& scratch) const;
 
