@@ -1,9 +1,10 @@
 #include "UserDirs.h"
 
+#include "Log.h"
+
 #include <glib.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +27,8 @@ Folders lookUp() {
   for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
     const char* value = std::getenv(name);
     if (!value || !*value || *value == '/') continue;
-    std::cerr << "pellimore: " << name << " is not an absolute path (" << value << "); it is ignored\n";
+    // Quietly: the folders are looked up before any host listens, and from any thread.
+    logNoticeQuietly(std::string(name) + " is not an absolute path (" + value + "); it is ignored");
     hidden.emplace_back(name, value);
     ::unsetenv(name);
   }
