@@ -116,6 +116,7 @@ class ViewController final : public kit::ViewControllerBase,
   // --- ringtones ---
   void sound();
   void prepareSound();  // the chosen ringtone is made ready to ring at once (from Start)
+  void prepareCallPictures();  // the call screens' pictures are decoded ahead (from Start)
   void Preview(Control* sender);
   void ONE(Control* sender);
   void TWO(Control* sender);

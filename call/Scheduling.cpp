@@ -1,6 +1,12 @@
 // Starting a staged call: the waiting panel, the delay timer (held nowhere, so a started call always
-// rings), the caller's name, the indicator's first five seconds and the call style.
+// rings), the caller's name, the indicator's first five seconds, the call style, and the ringtone and
+// call screens' pictures made ready.
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "app/ViewController.h"
+#include "platform/Platform.h"
 #include "platform/Text.h"
 
 namespace {
@@ -49,6 +55,7 @@ void ViewController::Start() {
   }
   ui.BG2.setImage(ui.BG.image());
   prepareSound();
+  prepareCallPictures();
   // A slide answer leaves the thumb at the far end; every call starts with it back at the left.
   ui.SLIDER.setValue(0.0f);
 }
@@ -62,6 +69,18 @@ void ViewController::Now() {
   vibr.invalidate();
   vibr = schedule(2.6, &ViewController::vibration, "vibration", kit::Repeats::Yes);
   sound();
+}
+
+// The incoming-call screen must be on screen within a frame of the delay's end, and the in-call one within a
+// frame of the answer: a host that draws frames has their pictures decoded during the delay, off the main
+// thread, at the scale it draws at.
+void ViewController::prepareCallPictures() {
+  kit::Platform& platform = kit::Platform::current();
+  const float scale = platform.observer().drawingScale();
+  if (scale <= 0) return;
+  std::vector<kit::Image> images = kit::imagesIn(ui.In);
+  std::ranges::move(kit::imagesIn(ui.answer), std::back_inserter(images));
+  platform.imagePreparation().prepare(std::move(images), scale);
 }
 
 void ViewController::leaveCall(const char* noCallTitle) {

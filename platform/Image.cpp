@@ -27,18 +27,23 @@ struct Image::Files {
 
   File& preferred() { return twice.path.empty() ? plain : twice; }
 
-  std::shared_ptr<const PixelData> decoded(File& f) {
+  // Decoded once; `report` false (off the main thread) leaves a failure untried, for the drawing to log.
+  std::shared_ptr<const PixelData> decoded(File& f, bool report = true) {
     std::lock_guard lock(mutex);
     if (!f.tried) {
-      f.tried = true;
       std::string error;
-      if (auto px = codec::decodeFile(f.path, kMaxPhotoDimension, &error))
+      if (auto px = codec::decodeFile(f.path, kMaxPhotoDimension, &error)) {
         f.pixels = std::make_shared<const PixelData>(std::move(*px));
-      else
+        f.tried = true;
+      } else if (report) {
+        f.tried = true;
         logNotice("could not read the image " + f.path.filename().string() + ": " + error);
+      }
     }
     return f.pixels;
   }
+
+  File& forScale(float drawScale) { return drawScale < 1.5f && !plain.path.empty() ? plain : preferred(); }
 };
 
 namespace {
@@ -131,10 +136,14 @@ std::shared_ptr<const PixelData> Image::pixels() const {
 
 Image::Pixels Image::pixelsForScale(float drawScale) const {
   if (m_files) {
-    Files::File& f = drawScale < 1.5f && !m_files->plain.path.empty() ? m_files->plain : m_files->preferred();
+    Files::File& f = m_files->forScale(drawScale);
     return {m_files->decoded(f), f.scale};
   }
   return {m_pixels, m_scale};
+}
+
+void Image::prepare(float drawScale) const {
+  if (m_files) m_files->decoded(m_files->forScale(drawScale), false);
 }
 
 bool Image::isDecoded(float scale) const {

@@ -65,6 +65,9 @@ class Image {
     float scale = 1;
   };
   [[nodiscard]] Pixels pixelsForScale(float drawScale) const;
+  // Decodes now the pixels pixelsForScale(drawScale) gives, from any thread; a file that cannot be decoded
+  // is left for its drawing to report (the log is the main thread's).
+  void prepare(float drawScale) const;
   // Whether the pixels of this scale (or, with 0, any) are in memory already.
   [[nodiscard]] bool isDecoded(float scale = 0) const;
 

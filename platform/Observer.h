@@ -33,6 +33,9 @@ class Observer {
   virtual void proximityMonitoringChanged(bool enabled) { (void)enabled; }
   // Something on screen changed: a window host schedules a redraw.
   virtual void needsDisplay() {}
+  // The device pixels a point the host draws frames at; 0 for a host that draws none by itself (pictures
+  // are then decoded only when something draws them, never ahead).
+  [[nodiscard]] virtual float drawingScale() const { return 0; }
 };
 
 }  // namespace kit

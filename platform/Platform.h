@@ -11,6 +11,7 @@
 #include "Bundle.h"
 #include "Clock.h"
 #include "Device.h"
+#include "ImagePreparation.h"
 #include "NotificationCenter.h"
 #include "AddressBook.h"
 #include "Observer.h"
@@ -52,6 +53,8 @@ class Platform {
   URLOpener& urlOpener() { return m_urls; }
   Device& device() { return m_device; }
   NotificationCenter& notifications() { return m_notifications; }
+  // Pictures decoded ahead of the screen that shows them (its thread ends before the rest of the platform).
+  ImagePreparation& imagePreparation() { return m_images; }
 
   // The window's root controller, over which pickers are presented.
   void setRootViewController(std::shared_ptr<ViewControllerBase> controller) { m_root = std::move(controller); }
@@ -81,6 +84,7 @@ class Platform {
   NotificationCenter m_notifications;
   std::unique_ptr<UserDefaults> m_defaults;
   std::shared_ptr<ViewControllerBase> m_root;
+  ImagePreparation m_images;  // last: its thread is stopped and joined first
 };
 
 }  // namespace kit

@@ -143,6 +143,11 @@ float SdlScreen::outputPerWindow() const {
   return float(ow) / float(ww);
 }
 
+float SdlScreen::drawingScale() const {
+  const Letterbox fit = box();
+  return fit.empty() ? 0.0f : std::min(fit.scale, kMaxRenderScale);
+}
+
 bool SdlScreen::present(const render::Scene& scene, kit::Point shift, std::string& error) {
   return present([&scene](cairo_t* cr, float scale) { render::draw(cr, scene, scale); }, shift, error);
 }

@@ -54,6 +54,9 @@ class SdlScreen {
     m_wholeFrame = true;
   }
 
+  // The device pixels a point frames are drawn at now (0 while minimised).
+  [[nodiscard]] float drawingScale() const;
+
   // Frames drawn (by present) and frames put on the screen (by present or reshow) so far.
   [[nodiscard]] long framesDrawn() const { return m_framesDrawn; }
   [[nodiscard]] long framesPresented() const { return m_framesPresented; }

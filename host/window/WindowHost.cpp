@@ -270,6 +270,7 @@ class Host {
       scene.dark = m_platform.device().proximityState();
       scene.cache = &m_cache;
       m_input->decorate(scene);
+      m_observer.setDrawingScale(m_screen.drawingScale());
       shown = m_screen.present(scene, shift, error);
       // What drawing itself marks (nothing should) does not ask for another frame.
       m_observer.takeChanged();

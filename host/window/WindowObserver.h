@@ -27,6 +27,10 @@ class WindowObserver final : public kit::Observer {
     if (alert.tag() == ViewController::kReminderTag) m_reminders.push_back({alert.title(), alert.message(), false});
   }
 
+  [[nodiscard]] float drawingScale() const override { return m_scale; }
+  // The scale frames are drawn at now (the window's size and display decide it).
+  void setDrawingScale(float scale) { m_scale = scale; }
+
   // Something changed since the last call.
   bool takeChanged() { return std::exchange(m_changed, false); }
   [[nodiscard]] bool changed() const { return m_changed; }
@@ -42,6 +46,7 @@ class WindowObserver final : public kit::Observer {
 
  private:
   bool m_changed = true;  // the first frame
+  float m_scale = 0;
   int m_vibrations = 0;
   std::vector<ReminderEvent> m_reminders;
 };
