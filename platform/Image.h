@@ -3,7 +3,8 @@
 // ("AnswerBT" finds AnswerBT.png, or AnswerBT@2x.png at scale 2), or made from PNG or JPEG data.
 // A named image reads only its file's header until it is first drawn: none of the interface file's
 // pictures shows on the first screen, so none is decoded at launch. Drawn at 1x, the plain file is
-// decoded rather than the double-resolution one.
+// decoded rather than the double-resolution one. A screen about to be shown can have its pictures
+// decoded ahead (ImagePreparation).
 #include <filesystem>
 #include <memory>
 #include <string>
