@@ -100,7 +100,7 @@ struct Conversion {
   char letter = 0;
 
   // The printf conversion libfmt is given: these flags (of ours), the width and precision, and `as`.
-  [[nodiscard]] std::string spec(std::string_view allowedFlags, bool withPrecision, char as) const {
+  [[nodiscard]] std::string directive(std::string_view allowedFlags, bool withPrecision, char as) const {
     std::string out = "%";
     for (char f : flags)
       if (allowedFlags.find(f) != std::string_view::npos) out += f;
@@ -118,12 +118,12 @@ struct Conversion {
 std::string fixedWithAllDecimals(double v, const Conversion& c) {
   Conversion bare = c;
   bare.width = -1;
-  std::string body = fmt::sprintf(bare.spec("-+ 0#", true, c.letter), v);
+  std::string body = fmt::sprintf(bare.directive("-+ 0#", true, c.letter), v);
   const int precision = c.precision < 0 ? 6 : c.precision;
   const std::size_t point = body.find('.');
-  if (!std::isfinite(v) || precision == 0 || point == std::string::npos) return fmt::sprintf(c.spec("-+ 0#", true, c.letter), v);
+  if (!std::isfinite(v) || precision == 0 || point == std::string::npos) return fmt::sprintf(c.directive("-+ 0#", true, c.letter), v);
   const std::size_t decimals = body.size() - point - 1;
-  if (decimals >= static_cast<std::size_t>(precision)) return fmt::sprintf(c.spec("-+ 0#", true, c.letter), v);
+  if (decimals >= static_cast<std::size_t>(precision)) return fmt::sprintf(c.directive("-+ 0#", true, c.letter), v);
   body.append(static_cast<std::size_t>(precision) - decimals, '0');
   if (c.width < 0 || body.size() >= static_cast<std::size_t>(c.width)) return body;
   const std::size_t fill = static_cast<std::size_t>(c.width) - body.size();
@@ -134,7 +134,7 @@ std::string fixedWithAllDecimals(double v, const Conversion& c) {
 
 std::string formatDouble(double v, const Conversion& c) {
   if (c.letter == 'f' || c.letter == 'F') return fixedWithAllDecimals(v, c);
-  return fmt::sprintf(c.spec("-+ 0#", true, c.letter), v);
+  return fmt::sprintf(c.directive("-+ 0#", true, c.letter), v);
 }
 
 // A double given for an integer conversion: its whole part, held to the range (NaN gives 0).
@@ -149,10 +149,10 @@ std::string formatInteger(long long v, const Conversion& c) {
   // Zero at precision 0 has no digits at all, as in printf: only the sign is left (libfmt writes "0").
   if (v == 0 && c.precision == 0) {
     const char* sign = c.has('+') ? "+" : c.has(' ') ? " " : "";
-    return fmt::sprintf(c.spec("-", false, 's'), sign);
+    return fmt::sprintf(c.directive("-", false, 's'), sign);
   }
   // %i and %u read as %d; '#' means nothing for them.
-  return fmt::sprintf(c.spec("-+ 0", true, 'd'), v);
+  return fmt::sprintf(c.directive("-+ 0", true, 'd'), v);
 }
 
 }  // namespace
@@ -212,7 +212,7 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
       case '@': case 's': {  // %@ is the platform's text conversion: %s; a precision does not cut the text
         const FormatArg* arg = take();
         const std::string* text = arg ? std::get_if<std::string>(arg) : nullptr;
-        out += fmt::sprintf(c.spec("-", false, 's'), text ? *text : std::string("(null)"));
+        out += fmt::sprintf(c.directive("-", false, 's'), text ? *text : std::string("(null)"));
         break;
       }
       default:  // an unknown conversion is copied as written
