@@ -18,6 +18,7 @@
 #include "platform/DesktopAddressBook.h"
 #include "tests/e2e/support/CallDriver.h"
 #include "tests/e2e/support/PrivateBus.h"
+#include "tests/e2e/support/Waiting.h"
 
 namespace {
 
@@ -31,17 +32,6 @@ constexpr const char* kFeedback = "org.sigxcpu.Feedback";
 constexpr const char* kTrigger = "member=TriggerFeedback";
 constexpr const char* kScreenSaver = "org.freedesktop.ScreenSaver";
 constexpr const char* kScreenSaverPath = "/org/freedesktop/ScreenSaver";
-
-// Polls `condition` until it holds or `limit` has passed.
-template <class F>
-bool eventually(F condition, milliseconds limit = milliseconds(5000)) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return true;
-}
 
 class PhoneServices : public ::testing::Test {
  protected:

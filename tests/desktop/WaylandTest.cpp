@@ -11,39 +11,18 @@
 #include <fstream>
 #include <thread>
 
-#include <sys/stat.h>
-
 #include "platform/AddressBook.h"
 #include "render/SheetLayout.h"
 #include "tests/e2e/support/Pixels.h"
 #include "tests/e2e/support/PrivateBus.h"
 #include "tests/e2e/support/Process.h"
+#include "tests/e2e/support/Waiting.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace e2e;
 using std::chrono::milliseconds;
-
-bool isSocket(const fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-template <class F>
-bool eventually(F condition, milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(milliseconds(50));
-  }
-  return true;
-}
 
 class Wayland : public ::testing::Test {
  protected:
@@ -103,13 +82,13 @@ class Wayland : public ::testing::Test {
     compositor = std::make_unique<Process>(std::vector<std::string>{"phoc", "-C", (dir / "phoc.ini").string()}, env,
                                            dir / "phoc.log");
     ASSERT_TRUE(eventually([&] { return isSocket(dir / "runtime" / "wayland-0"); }, milliseconds(10000)))
-        << readFile(dir / "phoc.log");
+        << readText(dir / "phoc.log");
     clicks = dir / "clicks";
     ASSERT_EQ(::mkfifo(clicks.c_str(), 0600), 0);
     seat = std::make_unique<Process>(std::vector<std::string>{PELLIMORE_GIVE_SEAT, clicks.string()}, clientEnv("wayland-0"),
                                      dir / "seat.log");
-    ASSERT_TRUE(eventually([&] { return readFile(dir / "seat.log").find("seat") == 0; }, milliseconds(10000)))
-        << readFile(dir / "seat.log");
+    ASSERT_TRUE(eventually([&] { return readText(dir / "seat.log").find("seat") == 0; }, milliseconds(10000)))
+        << readText(dir / "seat.log");
   }
 
   [[nodiscard]] Image shot() const {
@@ -152,12 +131,12 @@ TEST_F(Wayland, PhocShowsTheAppNativelyAsTheHeadlessSnapshotShowsIt) {
       },
       milliseconds(15000));
   EXPECT_TRUE(drawn) << "the compositor's picture differs from the snapshot in " << last * 100
-                     << " % of its pixels (see " << (dir / "shot.png").string() << ")\n" << readFile(dir / "app.log");
+                     << " % of its pixels (see " << (dir / "shot.png").string() << ")\n" << readText(dir / "app.log");
 
   app->signal(SIGTERM);
   const auto status = app->wait(milliseconds(5000));
   ASSERT_TRUE(status) << "the app did not end";
-  EXPECT_EQ(*status, 0) << readFile(dir / "app.log");
+  EXPECT_EQ(*status, 0) << readText(dir / "app.log");
 }
 
 // A whole call under phoc, clicked through by the virtual pointer: logind's inhibitor (a mock on a
@@ -187,7 +166,7 @@ TEST_F(Wayland, UnderPhocACallHoldsTheSleepInhibitorFromStartToEnd) {
                                                            "--contacts", (dir / "contacts.vcf").string()},
                                   env, dir / "app.log");
   ASSERT_TRUE(eventually([&] { return !shot().empty() && litPixels(shot(), whole(shot())) > 10000; }, milliseconds(10000)))
-      << "nothing was shown: " << readFile(dir / "app.log");
+      << "nothing was shown: " << readText(dir / "app.log");
   kit::Person mum;
   mum.firstName = "Mum";
   mum.section = "M";
@@ -200,7 +179,7 @@ TEST_F(Wayland, UnderPhocACallHoldsTheSleepInhibitorFromStartToEnd) {
   EXPECT_EQ(inhibitors(), "(@a(ssssuu) [],)\n") << "held before Start";
   click(160, 405);  // Start
   EXPECT_TRUE(eventually([&] { return inhibitors().find("'Pellimore'") != std::string::npos; }, milliseconds(5000)))
-      << "no inhibitor after Start: " << inhibitors() << "\n" << readFile(dir / "app.log");
+      << "no inhibitor after Start: " << inhibitors() << "\n" << readText(dir / "app.log");
   std::this_thread::sleep_for(milliseconds(6500));  // it rings five seconds after Start
   click(235, 430);  // Answer
   EXPECT_NE(inhibitors().find("'Pellimore'"), std::string::npos) << "let go during the call";
@@ -210,7 +189,7 @@ TEST_F(Wayland, UnderPhocACallHoldsTheSleepInhibitorFromStartToEnd) {
   app->signal(SIGTERM);
   const auto status = app->wait(milliseconds(5000));
   ASSERT_TRUE(status) << "the app did not end";
-  EXPECT_EQ(*status, 0) << readFile(dir / "app.log");
+  EXPECT_EQ(*status, 0) << readText(dir / "app.log");
   app.reset();
   seat.reset();
   compositor.reset();
@@ -226,12 +205,12 @@ TEST_F(Wayland, WestonsHeadlessBackendHasNoSeatAndTheAppSaysSo) {
                                "--no-config", "--shell=kiosk-shell.so"},
       env, dir / "weston.log");
   ASSERT_TRUE(eventually([&] { return isSocket(dir / "runtime" / "pellimore-weston"); }, milliseconds(10000)))
-      << readFile(dir / "weston.log");
+      << readText(dir / "weston.log");
   startApp("pellimore-weston");
   const auto status = app->wait(milliseconds(10000));
   ASSERT_TRUE(status) << "the app neither ran nor ended";
-  EXPECT_EQ(*status, 2) << readFile(dir / "app.log");
-  EXPECT_NE(readFile(dir / "app.log").find("offers no seat"), std::string::npos) << readFile(dir / "app.log");
+  EXPECT_EQ(*status, 2) << readText(dir / "app.log");
+  EXPECT_NE(readText(dir / "app.log").find("offers no seat"), std::string::npos) << readText(dir / "app.log");
 }
 
 }  // namespace

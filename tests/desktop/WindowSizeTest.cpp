@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/e2e/support/Process.h"
+#include "tests/e2e/support/Waiting.h"
 #include "tests/e2e/support/XSession.h"
 
 namespace {
@@ -29,16 +30,6 @@ std::optional<Size> geometry(const XServer& x, const std::string& window) {
   char by = 0;
   std::istringstream(r.output.substr(at + 10)) >> s.width >> by >> s.height;
   return s;
-}
-
-template <class F>
-bool eventually(F condition, milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(milliseconds(50));
-  }
-  return true;
 }
 
 TEST(WindowSize, TheLargestScaleThatFitsAndF11BothWays) {

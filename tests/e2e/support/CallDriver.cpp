@@ -6,6 +6,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/e2e/support/Waiting.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -110,8 +112,7 @@ bool CallDriver::launch(const Env& extra, std::string& why) {
 }
 
 std::string CallDriver::appOutput() const {
-  std::ifstream in(m_dir / "app.log");
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return readText(m_dir / "app.log");
 }
 
 bool CallDriver::tap(Spot s) { return m_x.click(m_window, static_cast<int>(s.x * kScale), static_cast<int>(s.y * kScale)); }

@@ -1,27 +1,13 @@
 #include "tests/e2e/support/PrivateBus.h"
 
-#include <sys/stat.h>
-
 #include <fstream>
 #include <thread>
+
+#include "tests/e2e/support/Waiting.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool isSocket(const fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 fs::path PrivateBus::python() {
   for (const char* p : {"/usr/bin/python3", "/bin/python3"})
@@ -67,7 +53,7 @@ std::unique_ptr<PrivateBus> PrivateBus::start(Kind kind, const fs::path& dir, st
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!isSocket(socket)) {
     if (std::chrono::steady_clock::now() > until || !bus->m_daemon->running()) {
-      why = "dbus-daemon did not come up: " + readFile(bus->m_dir / "daemon.log");
+      why = "dbus-daemon did not come up: " + readText(bus->m_dir / "daemon.log");
       return nullptr;
     }
     std::this_thread::sleep_for(milliseconds(10));
@@ -100,7 +86,7 @@ bool PrivateBus::service(const std::vector<std::string>& argv, const Env& env, c
   const fs::path log = m_dir / (busName + ".log");
   m_services.push_back(std::make_unique<Process>(argv, all, log));
   if (waitForName(busName, milliseconds(10000))) return true;
-  why = busName + " did not appear on the bus: " + readFile(log);
+  why = busName + " did not appear on the bus: " + readText(log);
   return false;
 }
 
@@ -121,9 +107,9 @@ bool PrivateBus::monitor(const std::string& rule, std::string& why) {
       std::vector<std::string>{"dbus-monitor", "--address", m_address, rule}, Env{}, m_monitorLog));
   // It is listening once it has said which name it got.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (readFile(m_monitorLog).find("NameLost") == std::string::npos) {
+  while (readText(m_monitorLog).find("NameLost") == std::string::npos) {
     if (std::chrono::steady_clock::now() > until) {
-      why = "dbus-monitor did not start: " + readFile(m_monitorLog);
+      why = "dbus-monitor did not start: " + readText(m_monitorLog);
       return false;
     }
     std::this_thread::sleep_for(milliseconds(10));
@@ -131,7 +117,7 @@ bool PrivateBus::monitor(const std::string& rule, std::string& why) {
   return true;
 }
 
-std::string PrivateBus::monitored() const { return readFile(m_monitorLog); }
+std::string PrivateBus::monitored() const { return readText(m_monitorLog); }
 
 std::optional<std::string> PrivateBus::call(const std::string& dest, const std::string& path, const std::string& method,
                                             const std::vector<std::string>& args) const {
