@@ -22,7 +22,7 @@ struct ButtonNode : ControlNode {
 
 class Button : public ControlOf<ButtonNode, ViewKind::Button> {
  public:
-  using ControlOf::ControlOf;
+  using ViewOf::ViewOf;
   static Button make(Rect frame);
   void setTitle(std::string title, ControlState state = ControlState::Normal);
   [[nodiscard]] std::string title(ControlState state = ControlState::Normal) const;

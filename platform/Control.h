@@ -58,17 +58,8 @@ class Control : public View {
 
 inline Control ControlNode::self() { return Control(std::static_pointer_cast<ControlNode>(shared_from_this())); }
 
-// Typed control handles: a node type and a checked accessor, as `ViewOf`, on a `Control`.
+// Typed control handles: `ViewOf` on a `Control`.
 template <class NodeT, ViewKind K>
-class ControlOf : public Control {
- public:
-  using Node = NodeT;
-  static constexpr ViewKind kKind = K;
-  ControlOf() = default;
-  explicit ControlOf(std::shared_ptr<NodeT> node) : Control(std::move(node)) {}
-
- protected:
-  [[nodiscard]] NodeT* n() const { return static_cast<NodeT*>(m_node.get()); }
-};
+using ControlOf = ViewOf<NodeT, K, Control>;
 
 }  // namespace kit

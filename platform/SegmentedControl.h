@@ -25,7 +25,7 @@ struct SegmentedControlNode : ControlNode {
 
 class SegmentedControl : public ControlOf<SegmentedControlNode, ViewKind::SegmentedControl> {
  public:
-  using ControlOf::ControlOf;
+  using ViewOf::ViewOf;
   static constexpr long kNoSegment = -1;
   static SegmentedControl make(Rect frame, std::vector<std::string> titles);
   [[nodiscard]] long selectedSegmentIndex() const { return m_node ? n()->selected : kNoSegment; }

@@ -36,7 +36,7 @@ struct SliderNode : ControlNode {
 
 class Slider : public ControlOf<SliderNode, ViewKind::Slider> {
  public:
-  using ControlOf::ControlOf;
+  using ViewOf::ViewOf;
   static Slider make(Rect frame);
   [[nodiscard]] float value() const { return m_node ? n()->value : 0.0f; }
   void setValue(float value);

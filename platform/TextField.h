@@ -34,7 +34,7 @@ struct TextFieldNode : ControlNode {
 
 class TextField : public ControlOf<TextFieldNode, ViewKind::TextField> {
  public:
-  using ControlOf::ControlOf;
+  using ViewOf::ViewOf;
   static TextField make(Rect frame);
   [[nodiscard]] std::string text() const { return m_node ? n()->text : std::string(); }
   void setText(std::string text);

@@ -110,17 +110,18 @@ class View {
   std::shared_ptr<ViewNode> m_node;
 };
 
-// Typed handles share one pattern: a node type and a checked accessor.
-template <class NodeT, ViewKind K>
-class ViewOf : public View {
+// Typed handles share one pattern: a node type and a checked accessor, on a `View` or (for controls)
+// on a `Control`.
+template <class NodeT, ViewKind K, class Base = View>
+class ViewOf : public Base {
  public:
   using Node = NodeT;
   static constexpr ViewKind kKind = K;
   ViewOf() = default;
-  explicit ViewOf(std::shared_ptr<NodeT> node) : View(std::move(node)) {}
+  explicit ViewOf(std::shared_ptr<NodeT> node) : Base(std::move(node)) {}
 
  protected:
-  [[nodiscard]] NodeT* n() const { return static_cast<NodeT*>(m_node.get()); }
+  [[nodiscard]] NodeT* n() const { return static_cast<NodeT*>(this->m_node.get()); }
 };
 
 // A new view of handle type `H` (a `ViewOf` or `ControlOf`) in `frame`.
