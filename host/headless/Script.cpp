@@ -101,6 +101,8 @@ std::vector<Command> parseScript(std::string_view text) {
       if (c.name == "wait") parseNumber(c.args[0], lineNumber, false);
       if (c.name == "slide") parseNumber(c.args[1], lineNumber, true);
       if (c.name == "select") parseIndex(c.args[1], lineNumber);
+      // One word is the contact's place in the list; two are a first and a last name.
+      if (c.name == "contact" && c.args.size() == 1) parseIndex(c.args[0], lineNumber);
       if (c.name == "proximity" && c.args[0] != "near" && c.args[0] != "far")
         throw ScriptError(lineNumber, "proximity takes near or far");
       if (c.name == "opener" && c.args[0] != "missing" && c.args[0] != "installed")

@@ -651,6 +651,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"lines ending in CRLF", [](RunSetup& r) { r.script = "launch\r\nwait 1\r\nquit\r\n"; }, 0, "", R"("t":1.0,"event":"quit")"},
         RunCase{"an unknown command names the file and line once", [](RunSetup& r) { r.script = "launch\n\nfrobnicate\n"; }, 2,
                 "s.script:3: unknown command 'frobnicate'\n", ""},
+        RunCase{"contact with one word that is no number is a script error, before anything runs",
+                [](RunSetup& r) { r.script = "launch\ncontact Good\n"; }, 2, "s.script:2: 'Good' is not a whole number\n", ""},
         RunCase{"a script that is a folder", [](RunSetup& r) { r.scriptFile = r.dir; }, 2, "is a folder, not a file", ""},
         RunCase{"a script without end (/dev/zero)", [](RunSetup& r) { r.scriptFile = "/dev/zero"; }, 2, "is larger than 16 MB", ""},
         RunCase{"a script that does not exist", [](RunSetup& r) { r.scriptFile = r.dir / "none.script"; }, 2,
