@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "host/window/AppId.h"
 #include "host/window/DesktopBus.h"
 #include "host/window/DesktopContacts.h"
 #include "host/window/EventWait.h"
@@ -326,6 +327,11 @@ class Host {
 }  // namespace
 
 int runWindow(const CommandLine& cl) {
+  // The shell finds the launcher entry (its name, its icon) by the window's app id on Wayland and its
+  // WM_CLASS on X11: both are the entry's name. Set before any thread starts (setenv is not thread-safe),
+  // and only where the user has not chosen one.
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", window::kAppId, 0);
+  ::setenv("SDL_VIDEO_X11_WMCLASS", window::kAppId, 0);
   const kit::PlatformConfig paths = kit::withDefaults(cl.paths);
   // FFmpeg's hundred-odd libraries stay out of the window app: its sounds are decoded by a process of
   // their own.

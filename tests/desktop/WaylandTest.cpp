@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "host/window/AppId.h"
 #include "platform/AddressBook.h"
 #include "render/SheetLayout.h"
 #include "tests/e2e/support/Pixels.h"
@@ -137,6 +138,24 @@ TEST_F(Wayland, PhocShowsTheAppNativelyAsTheHeadlessSnapshotShowsIt) {
   const auto status = app->wait(milliseconds(5000));
   ASSERT_TRUE(status) << "the app did not end";
   EXPECT_EQ(*status, 0) << readText(dir / "app.log");
+}
+
+// The shell finds the launcher entry by the window's app id: it is the entry's name.
+TEST_F(Wayland, TheWindowsAppIdIsTheLauncherEntrysName) {
+  if (findProgram("phoc").empty()) GTEST_SKIP() << "phoc is not installed";
+  prepare();
+  startPhoc();
+  if (HasFatalFailure()) return;
+  Env env = clientEnv("wayland-0");
+  env.insert({"WAYLAND_DEBUG", "client"});  // the protocol's requests go to the log
+  app = std::make_unique<Process>(std::vector<std::string>{PELLIMORE_BINARY, "--defaults", (dir / "defaults.sqlite3").string()},
+                                  env, dir / "app.log");
+  EXPECT_TRUE(eventually([&] { return readText(dir / "app.log").find(".set_app_id(") != std::string::npos; },
+                         milliseconds(15000)))
+      << "no app id was set";
+  const std::string log = readText(dir / "app.log");
+  EXPECT_NE(log.find(std::string(".set_app_id(\"") + window::kAppId + "\")"), std::string::npos)
+      << log.substr(log.find(".set_app_id("), 80);
 }
 
 // A whole call under phoc, clicked through by the virtual pointer: logind's inhibitor (a mock on a

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/window/AppId.h"
 #include "tests/e2e/support/Process.h"
 #include "tests/e2e/support/Waiting.h"
 #include "tests/e2e/support/XSession.h"
@@ -60,6 +61,11 @@ TEST(WindowSize, TheLargestScaleThatFitsAndF11BothWays) {
     EXPECT_TRUE(eventually([&] { return (size = geometry(*x, *window)) && size->width == c.width && size->height == c.height; },
                            milliseconds(5000)))
         << "opened at " << (size ? size->width : 0) << " x " << (size ? size->height : 0);
+
+    // The desktop finds the launcher entry by the window's class: it is the entry's name.
+    const RunResult wmClass = run({"xprop", "-id", *window, "WM_CLASS"}, milliseconds(5000), x->env());
+    EXPECT_NE(wmClass.output.find(std::string("\"") + window::kAppId + "\""), std::string::npos)
+        << "xprop: " << wmClass.output;
 
     ASSERT_EQ(run({"xdotool", "key", "--window", *window, "F11"}, milliseconds(5000), x->env()).status, 0);
     Size screen;
