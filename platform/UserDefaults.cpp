@@ -368,8 +368,9 @@ OpenedStore openStore(const fs::path& file) {
     return runWithoutSaving("is not a regular file");
   } else {
     // An unreadable file is left alone: it may be a good store we are merely not allowed to see.
-    if (::access(file.c_str(), R_OK) != 0)
-      return runWithoutSaving("cannot be read (" + std::string(std::strerror(errno)) + ")");
+    // Opened, not asked of access(): that answers for the real user, not for the rights we open with.
+    if (const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) ::close(fd);
+    else return runWithoutSaving("cannot be read (" + std::string(std::strerror(errno)) + ")");
     Opened existing = openDatabase(file.string(), SQLITE_OPEN_READWRITE);
     if (!existing.db) return runWithoutSaving("cannot be opened (" + existing.error + ")");
     // Closing the last connection checkpoints the WAL into the file and deletes it: a file found bad

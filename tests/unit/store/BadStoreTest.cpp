@@ -1,12 +1,15 @@
 // The user-defaults store when its file is not a good database: set aside (never deleted) and
 // replaced, or, where nothing can be written, run in memory; the user is told in one line.
+#include <linux/capability.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <ostream>
 #include <optional>
@@ -280,12 +283,47 @@ TEST_F(StoreEdgeTest, NoPathMeansRunningInMemory) {
   expectRunsInMemory(defaults, "pellimore: no place was given for the settings store");
 }
 
-// Permissions do not bind root, so these run only for an ordinary user.
+// Root passes every permission check through three capabilities; this thread lays them down (they stay
+// permitted and come back afterwards), so that a CI running as root checks what a user meets.
+class WithoutPermissionOverrides {
+ public:
+  WithoutPermissionOverrides() {
+    if (!get(m_saved)) return;
+    std::array<__user_cap_data_struct, 2> lowered = m_saved;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) lowered[cap / 32].effective &= ~(1u << (cap % 32));
+    m_ok = set(lowered);
+  }
+  ~WithoutPermissionOverrides() {
+    if (m_ok) set(m_saved);
+  }
+  WithoutPermissionOverrides(const WithoutPermissionOverrides&) = delete;
+  WithoutPermissionOverrides& operator=(const WithoutPermissionOverrides&) = delete;
+  [[nodiscard]] bool ok() const { return m_ok; }
+
+ private:
+  static bool get(std::array<__user_cap_data_struct, 2>& data) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capget, &header, data.data()) == 0;
+  }
+  static bool set(std::array<__user_cap_data_struct, 2>& data) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capset, &header, data.data()) == 0;
+  }
+  std::array<__user_cap_data_struct, 2> m_saved{};
+  bool m_ok = false;
+};
+
 class PermissionTest : public StoreEdgeTest {
  protected:
   void SetUp() override {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+    if (::geteuid() != 0) return;
+    m_lowered.emplace();
+    if (!m_lowered->ok()) GTEST_SKIP() << "running as root, and root's permission overrides cannot be laid down";
   }
+  void TearDown() override { m_lowered.reset(); }  // before the scratch folder is removed
+
+ private:
+  std::optional<WithoutPermissionOverrides> m_lowered;
 };
 
 TEST_F(PermissionTest, AReadOnlyFolderMeansRunningInMemory) {
