@@ -150,15 +150,36 @@ SoundReader::SoundReader(const std::string& path, int rate, int channels)
       m_frame(av_frame_alloc()) {
   if (!m_frame) throw DecodeError(path + ": out of memory");
   av_channel_layout_default(&m_outLayout, m_channels);
-  if (m_file.channelLayout().order == AV_CHANNEL_ORDER_UNSPEC)
-    av_channel_layout_default(&m_inLayout, m_file.channels());
-  else if (const int r = av_channel_layout_copy(&m_inLayout, &m_file.channelLayout()); r < 0)
-    throw DecodeError(path + ": bad channel layout: " + avErrorText(r));
 }
 
 SoundReader::~SoundReader() {
   av_channel_layout_uninit(&m_outLayout);
   av_channel_layout_uninit(&m_inLayout);
+}
+
+// Set up from a decoded frame, whose format is the one the decoder really gives: a stream may change its
+// channels, rate or sample format midway (an MP3 made of joined pieces does), and each piece gets its own.
+void SoundReader::setUpResampler(const AVFrame& first) {
+  av_channel_layout_uninit(&m_inLayout);
+  if (first.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || first.ch_layout.nb_channels <= 0)
+    av_channel_layout_default(&m_inLayout, first.ch_layout.nb_channels > 0 ? first.ch_layout.nb_channels : m_file.channels());
+  else if (const int r = av_channel_layout_copy(&m_inLayout, &first.ch_layout); r < 0)
+    throw DecodeError(m_file.path() + ": bad channel layout: " + avErrorText(r));
+  m_inFormat = first.format;
+  m_inRate = first.sample_rate;
+  SwrContext* raw = nullptr;
+  int r = swr_alloc_set_opts2(&raw, &m_outLayout, AV_SAMPLE_FMT_FLT, m_rate, &m_inLayout,
+                              static_cast<AVSampleFormat>(first.format), first.sample_rate, 0, nullptr);
+  m_swr.reset(raw);
+  // A stereo file mixed down to mono must not come out louder than full scale.
+  if (r >= 0) r = av_opt_set_double(m_swr.get(), "rematrix_maxval", 1.0, 0);
+  if (r < 0 || (r = swr_init(m_swr.get())) < 0)
+    throw DecodeError(m_file.path() + ": cannot set up the resampler: " + avErrorText(r));
+}
+
+bool SoundReader::resamplerTakes(const AVFrame& frame) const {
+  return frame.format == m_inFormat && frame.sample_rate == m_inRate &&
+         frame.ch_layout.nb_channels == m_inLayout.nb_channels;
 }
 
 bool SoundReader::refill() {
@@ -167,20 +188,18 @@ bool SoundReader::refill() {
   const std::uint8_t** input = nullptr;
   int inFrames = 0;
   if (!m_decoderDone) {
-    if (m_file.receiveFrame(m_frame.get())) {
-      if (!m_swr) {
-        // Set up from the first frame, whose format is the one the decoder really gives.
-        SwrContext* raw = nullptr;
-        int r = swr_alloc_set_opts2(&raw, &m_outLayout, AV_SAMPLE_FMT_FLT, m_rate, &m_inLayout,
-                                    static_cast<AVSampleFormat>(m_frame->format), m_frame->sample_rate, 0, nullptr);
-        m_swr.reset(raw);
-        // A stereo file mixed down to mono must not come out louder than full scale.
-        if (r >= 0) r = av_opt_set_double(m_swr.get(), "rematrix_maxval", 1.0, 0);
-        if (r < 0 || (r = swr_init(m_swr.get())) < 0)
-          throw DecodeError(m_file.path() + ": cannot set up the resampler: " + avErrorText(r));
+    if (m_frameHeld || m_file.receiveFrame(m_frame.get())) {
+      m_frameHeld = false;
+      if (m_frame->sample_rate <= 0 || m_frame->ch_layout.nb_channels <= 0 || !m_frame->extended_data)
+        throw DecodeError(m_file.path() + ": a decoded frame has no sample rate or no channels");
+      if (m_swr && !resamplerTakes(*m_frame)) {
+        // The old piece's last samples come out first; the frame waits for a resampler of its own.
+        m_frameHeld = true;
+      } else {
+        if (!m_swr) setUpResampler(*m_frame);
+        input = const_cast<const std::uint8_t**>(m_frame->extended_data);
+        inFrames = m_frame->nb_samples;
       }
-      input = const_cast<const std::uint8_t**>(m_frame->extended_data);
-      inFrames = m_frame->nb_samples;
     } else {
       m_decoderDone = true;
     }
@@ -188,16 +207,21 @@ bool SoundReader::refill() {
   if (!m_swr) return false;  // no frame ever came
   const int room = swr_get_out_samples(m_swr.get(), inFrames);
   if (room <= 0) {
+    if (m_frameHeld) {
+      m_swr.reset();
+      return true;
+    }
     av_frame_unref(m_frame.get());
     return !m_decoderDone;  // nothing out of this frame yet; the resampler keeps it
   }
   m_pending.resize(static_cast<std::size_t>(room) * m_channels);
   auto* dst = reinterpret_cast<std::uint8_t*>(m_pending.data());
   const int got = swr_convert(m_swr.get(), &dst, room, input, inFrames);
-  av_frame_unref(m_frame.get());
+  if (m_frameHeld) m_swr.reset();  // drained: the held frame sets up the next one
+  else av_frame_unref(m_frame.get());
   if (got < 0) throw DecodeError(m_file.path() + ": cannot convert the samples: " + avErrorText(got));
   m_pending.resize(static_cast<std::size_t>(got) * m_channels);
-  return got > 0 || !m_decoderDone;  // once drained, the resampler gives nothing more
+  return got > 0 || !m_decoderDone || m_frameHeld;  // once drained, the resampler gives nothing more
 }
 
 std::int64_t SoundReader::read(float* out, std::int64_t frames) {

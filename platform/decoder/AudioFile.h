@@ -32,7 +32,6 @@ class AudioFile {
 
   // The next decoded frame; false at the end of the stream.
   bool receiveFrame(AVFrame* frame);
-  [[nodiscard]] const AVChannelLayout& channelLayout() const { return m_codec->ch_layout; }
   [[nodiscard]] const std::string& path() const { return m_path; }
 
  private:
@@ -68,6 +67,8 @@ class SoundReader {
 
  private:
   bool refill();  // converts the next decoded frame into m_pending; false at the end
+  void setUpResampler(const AVFrame& first);
+  [[nodiscard]] bool resamplerTakes(const AVFrame& frame) const;
 
   AudioFile m_file;
   int m_rate;
@@ -80,6 +81,9 @@ class SoundReader {
   AVChannelLayout m_inLayout{};
   std::vector<float> m_pending;  // converted frames not yet read
   std::size_t m_pendingAt = 0;   // in samples
+  int m_inFormat = -1;
+  int m_inRate = 0;
+  bool m_frameHeld = false;  // m_frame is decoded but waits for a resampler set up for it
   bool m_decoderDone = false;
   bool m_done = false;
 };

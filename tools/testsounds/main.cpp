@@ -1,6 +1,7 @@
 // Writes one second of a 440 Hz tone in each sound format the player accepts besides MPEG-4 (Windows
 // Media, Dolby Digital and Digital Plus, DTS, WavPack, TTA, AU, MP3, Vorbis, Opus, FLAC, Matroska, CAF
-// with ALAC, AIFF, Wave64), for the decoder's format table test. A build tool of the tests only.
+// with ALAC, AIFF, Wave64), for the decoder's format table test, and two bare MP3 pieces of different
+// channels and rates that a test joins into one stream. A build tool of the tests only.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@ struct Format {
   const char* encoder;
   int rate;
   int channels;
+  bool bare = false;  // no ID3 tag and no length frame: pieces that are joined into one stream by a test
 };
 
 constexpr Format kFormats[] = {
@@ -32,6 +34,7 @@ constexpr Format kFormats[] = {
     {"tone.flac", "flac", "flac", 48000, 1},     {"tone.mka", "matroska", "libvorbis", 32000, 2},
     {"tone.caf", "caf", "alac", 44100, 2},       {"tone.aiff", "aiff", "pcm_s16be", 22050, 2},
     {"tone.w64", "w64", "pcm_s16le", 48000, 2},
+    {"piece-stereo.mp3", "mp3", "libmp3lame", 44100, 2, true}, {"piece-mono.mp3", "mp3", "libmp3lame", 22050, 1, true},
 };
 
 struct OutputCloser {
@@ -69,7 +72,14 @@ void write(const std::filesystem::path& path, const Format& f) {
   check(avcodec_parameters_from_context(stream->codecpar, context.get()), name + ": bad parameters");
   stream->time_base = context->time_base;
   check(avio_open(&format->pb, ("file:" + path.string()).c_str(), AVIO_FLAG_WRITE), name + ": cannot create");
-  check(avformat_write_header(format.get(), nullptr), name + ": cannot write the header");
+  AVDictionary* options = nullptr;
+  if (f.bare) {
+    av_dict_set(&options, "write_xing", "0", 0);
+    av_dict_set(&options, "id3v2_version", "0", 0);
+  }
+  const int written = avformat_write_header(format.get(), &options);
+  av_dict_free(&options);
+  check(written, name + ": cannot write the header");
 
   decoder::FramePtr frame(av_frame_alloc());
   decoder::PacketPtr packet(av_packet_alloc());

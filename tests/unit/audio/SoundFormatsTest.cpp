@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "tests/support/SoundFiles.h"
 #include "tests/unit/audio/AudioTestSupport.h"
@@ -43,6 +45,32 @@ TEST(SoundFormats, EverySoundOnlyContainerPlays) {
                                                      [](float a, float b) { return std::abs(a) < std::abs(b); }));
     EXPECT_GT(loudest, 0.2f) << name << ": the tone is heard";
     EXPECT_LT(loudest, 0.5f) << name;
+  }
+}
+
+// MP3 pieces joined into one file change channels and rate midway: each piece is converted as it is.
+TEST(SoundFormats, AStreamThatChangesChannelsAndRateMidwayPlaysWhole) {
+  kit::AudioModule* module = kit::AudioModule::shared();
+  ASSERT_NE(module, nullptr);
+  ScratchFolder scratch;
+  std::string joined;
+  for (const char* piece : {"piece-stereo.mp3", "piece-mono.mp3", "piece-stereo.mp3"}) {
+    std::ifstream in(kSounds / piece, std::ios::binary);
+    joined += std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  const fs::path file = scratch.write("ring.m4r", joined);
+  std::string error;
+  const auto pcm = module->decode(file, 44100, 2, error);
+  ASSERT_TRUE(pcm) << error;
+  // Without a length frame, each piece keeps its encoder's padding (a frame or two).
+  EXPECT_GE(pcm->frames(), 3 * 44100);
+  EXPECT_LE(pcm->frames(), 3 * 44100 + 3 * 4608);
+  // The tone is heard in each of the three seconds.
+  for (int second = 0; second < 3; ++second) {
+    float loudest = 0;
+    for (std::int64_t i = (second * 44100 + 4410) * 2; i < (second * 44100 + 39690) * 2 && i < std::int64_t(pcm->samples.size()); ++i)
+      loudest = std::max(loudest, std::abs(pcm->samples[static_cast<std::size_t>(i)]));
+    EXPECT_GT(loudest, 0.2f) << "second " << second;
   }
 }
 
