@@ -9,7 +9,7 @@
 class AppDelegate {
  public:
   // Builds the window and the controller from the interface file and shows them (which runs viewDidLoad).
-  // Throws kit::InterfaceError for a bad interface file.
+  // Throws kit::BadResultAccess for a bad interface file.
   bool application_didFinishLaunchingWithOptions();
   void applicationWillResignActive() {}
   void applicationDidEnterBackground() {}

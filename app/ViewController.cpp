@@ -28,7 +28,9 @@ std::function<bool(const kit::View&)> outlet(T& field) {
 std::shared_ptr<ViewController> ViewController::initWithNibName(const std::string& nibName) {
   std::shared_ptr<ViewController> c(new ViewController());  // private constructor: make_shared cannot reach it
   auto file = kit::Bundle::mainBundle().resourceDirectory() / (nibName + ".xml");
-  c->m_interface = kit::loadInterface(file, c->bindings());
+  // The launch cannot go on without its interface: value() throws kit::BadResultAccess with the file,
+  // line and column, which the host that launches the app reports.
+  c->m_interface = kit::loadInterface(file, c->bindings()).value();
   // The root view: the main screen, carrying the file's own screen widgets; panels are stacked on it later.
   kit::View root = kit::View::make(kit::kScreenBounds);
   root.node()->isRoot = true;

@@ -31,7 +31,8 @@ class ViewController final : public kit::ViewControllerBase,
  public:
   using Control = kit::Control;
 
-  // Loads the controller and its views from the interface file; throws kit::InterfaceError.
+  // Loads the controller and its views from the interface file; throws kit::BadResultAccess, carrying
+  // the Error, for a bad one.
   static std::shared_ptr<ViewController> initWithNibName(const std::string& nibName);
   ~ViewController() override;
 

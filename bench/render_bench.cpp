@@ -89,12 +89,11 @@ int main(int argc, char** argv) {
   scene.alerts = nullptr;
 
   const auto tmp = std::filesystem::temp_directory_path() / "pellimore-render-bench.png";
-  std::string error;
   constexpr int kWrites = 10;
   t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < kWrites; ++i)
-    if (!render::writePNG(scene, 2, tmp, &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+    if (const auto written = render::writePNG(scene, 2, tmp); !written) {
+      std::fprintf(stderr, "%s\n", written.error().message.c_str());
       return 1;
     }
   std::printf("writePNG at 2x (draw + encode + rename): %.2f ms\n", msSince(t0) / kWrites);
@@ -106,7 +105,7 @@ int main(int argc, char** argv) {
       scene.root = s.root;
       for (float scale : {1.0f, 2.0f}) {
         const auto file = out / (std::string(s.name) + (scale == 2 ? "@2x" : "") + ".png");
-        if (!render::writePNG(scene, scale, file, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+        if (const auto written = render::writePNG(scene, scale, file); !written) std::fprintf(stderr, "%s\n", written.error().message.c_str());
       }
     }
     scene.root = screens[0].root;
@@ -114,9 +113,9 @@ int main(int argc, char** argv) {
     auto rate = kit::AlertView::initWithTitle("Rate", "If you like it, please\nrate it!", nullptr, "No, Thanks");
     rate.addButtonWithTitle("Rate it");
     alerts.enqueue(rate);
-    if (!render::writePNG(scene, 2, out / "alert@2x.png", &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    if (const auto written = render::writePNG(scene, 2, out / "alert@2x.png"); !written) std::fprintf(stderr, "%s\n", written.error().message.c_str());
     alerts.answer(0);
-    if (!render::writePNG(scene, 2, out / "alert2@2x.png", &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    if (const auto written = render::writePNG(scene, 2, out / "alert2@2x.png"); !written) std::fprintf(stderr, "%s\n", written.error().message.c_str());
   }
   return 0;
 }

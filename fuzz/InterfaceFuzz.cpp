@@ -1,5 +1,5 @@
 // The interface-file loader on arbitrary text: it builds the views or refuses the file with an
-// InterfaceError naming the file, a line and a column; nothing else may come out of it.
+// Error naming the file, a line and a column; nothing else may come out of it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,18 +48,19 @@ const kit::InterfaceBindings& bindings() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzzing::ScratchPlatform platform;  // pictures are looked up in the bundle (an empty one here)
   const std::string_view xml(reinterpret_cast<const char*>(data), size);
-  try {
-    kit::Interface ui = kit::parseInterface(xml, "ViewController.xml", bindings());
-    fuzzing::expect(static_cast<bool>(ui.screen), "a loaded interface has a main screen");
-    for (const char* name : kOutlets) fuzzing::expect(static_cast<bool>(ui.outlets[name]), "every outlet is filled");
-  } catch (const kit::InterfaceError& e) {
-    fuzzing::expect(e.file() == "ViewController.xml", "the error names the file");
-    fuzzing::expect(e.line() >= 1 && e.column() >= 1, "the error has a line and a column");
+  auto ui = kit::parseInterface(xml, "ViewController.xml", bindings());
+  if (ui) {
+    fuzzing::expect(static_cast<bool>(ui->screen), "a loaded interface has a main screen");
+    for (const char* name : kOutlets) fuzzing::expect(static_cast<bool>(ui->outlets[name]), "every outlet is filled");
+  } else {
+    const kit::Error& e = ui.error();
+    fuzzing::expect(e.file == "ViewController.xml", "the error names the file");
+    fuzzing::expect(e.line >= 1 && e.column >= 1, "the error has a line and a column");
     std::size_t lines = 1;
     for (char c : xml) lines += c == '\n';
-    fuzzing::expect(static_cast<std::size_t>(e.line()) <= lines, "the error's line is in the file");
-    const std::string prefix = "ViewController.xml:" + std::to_string(e.line()) + ":" + std::to_string(e.column()) + ": ";
-    fuzzing::expect(std::string_view(e.what()).starts_with(prefix), "the message starts with file:line:column");
+    fuzzing::expect(static_cast<std::size_t>(e.line) <= lines, "the error's line is in the file");
+    const std::string prefix = "ViewController.xml:" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": ";
+    fuzzing::expect(e.describe().starts_with(prefix), "the message starts with file:line:column");
   }
   return 0;
 }

@@ -41,19 +41,18 @@ int runHeadless(const CommandLine& cl, bool outputClosed) {
   }
   std::string script;
   std::string name = "<stdin>";
-  std::string error;
   if (cl.script) {
-    auto text = kit::readOutsideFile(*cl.script, kMaxScriptBytes, kit::FileKinds::AnyButFolders, error);
+    auto text = kit::readOutsideFile(*cl.script, kMaxScriptBytes, kit::FileKinds::AnyButFolders);
     if (!text) {
-      std::cerr << "pellimore: the script " << cl.script->string() << ": " << error << '\n';
+      std::cerr << "pellimore: the script " << cl.script->string() << ": " << text.error().message << '\n';
       return 2;
     }
     script = std::move(*text);
     name = cl.script->string();
   } else {
-    auto text = kit::readOutsideFile("/dev/stdin", kMaxScriptBytes, kit::FileKinds::AnyButFolders, error);
+    auto text = kit::readOutsideFile("/dev/stdin", kMaxScriptBytes, kit::FileKinds::AnyButFolders);
     if (!text) {
-      std::cerr << "pellimore: the script on standard input: " << error << '\n';
+      std::cerr << "pellimore: the script on standard input: " << text.error().message << '\n';
       return 2;
     }
     script = std::move(*text);

@@ -20,12 +20,6 @@
 
 namespace kit {
 
-InterfaceError::InterfaceError(std::string file, int line, int column, const std::string& message)
-    : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) + ":" + std::to_string(column) : "") + ": " + message),
-      m_file(std::move(file)),
-      m_line(line),
-      m_column(column) {}
-
 Control Interface::firstSender(const std::string& action) const {
   for (const auto& w : wiring)
     if (w.action == action) return w.control;
@@ -48,6 +42,12 @@ const std::set<std::string>& commonAttributes() {
 constexpr int kMaxNesting = 64;
 // The app's own file is about 13 KB; a file a hundred times larger is no interface of ours.
 constexpr std::uintmax_t kMaxInterfaceFileBytes = 4u << 20;
+
+// The loader's first refusal, unwinding the element tree to parseInterface, which returns it; it never
+// leaves this file.
+struct Refusal {
+  Error error;
+};
 
 class Loader {
  public:
@@ -145,7 +145,7 @@ class Loader {
         ++column;
       }
     }
-    throw InterfaceError(m_file, line, column, message);
+    throw Refusal{Error{message, m_file, line, column}};
   }
 
   float number(pugi::xml_node n, const char* attr, std::string_view text) const {
@@ -353,14 +353,19 @@ const std::vector<Loader::Element>& Loader::elements() {
 
 }  // namespace
 
-Interface parseInterface(std::string_view xml, const std::string& fileName, const InterfaceBindings& bindings) {
-  return Loader(xml, fileName, bindings).run();
+Result<Interface> parseInterface(std::string_view xml, const std::string& fileName, const InterfaceBindings& bindings) {
+  try {
+    return Loader(xml, fileName, bindings).run();
+  } catch (Refusal& refusal) {
+    return fail(std::move(refusal.error));
+  }
 }
 
-Interface loadInterface(const std::filesystem::path& file, const InterfaceBindings& bindings) {
-  std::string error;
-  const auto text = readOutsideFile(file, kMaxInterfaceFileBytes, FileKinds::RegularOnly, error);
-  if (!text) throw InterfaceError(file.filename().string(), 0, 0, "cannot read the interface file " + file.string() + ": it " + error);
+Result<Interface> loadInterface(const std::filesystem::path& file, const InterfaceBindings& bindings) {
+  const auto text = readOutsideFile(file, kMaxInterfaceFileBytes, FileKinds::RegularOnly);
+  if (!text)
+    return fail(Error{"cannot read the interface file " + file.string() + ": it " + text.error().message,
+                      file.filename().string(), 0, 0});
   return parseInterface(*text, file.filename().string(), bindings);
 }
 

@@ -2,32 +2,20 @@
 // The interface file: the main screen, every panel and widget with its frame in points on a 320 x 480
 // screen, its look, the outlet it fills, the action it sends, and the picker's data source and delegate.
 // The loader refuses a file that names an unknown element, attribute, outlet or action, or leaves an
-// outlet unfilled, with the file, line and column.
+// outlet unfilled: its Error names the file, the line and the column.
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Control.h"
 #include "PickerView.h"
+#include "Result.h"
 #include "View.h"
 
 namespace kit {
-
-class InterfaceError : public std::runtime_error {
- public:
-  InterfaceError(std::string file, int line, int column, const std::string& message);
-  [[nodiscard]] const std::string& file() const { return m_file; }
-  [[nodiscard]] int line() const { return m_line; }
-  [[nodiscard]] int column() const { return m_column; }
-
- private:
-  std::string m_file;
-  int m_line, m_column;
-};
 
 // What the owner of the file (the controller) offers it.
 struct InterfaceBindings {
@@ -55,7 +43,8 @@ struct Interface {
   [[nodiscard]] View find(const std::string& name) const;
 };
 
-Interface loadInterface(const std::filesystem::path& file, const InterfaceBindings& bindings);
-Interface parseInterface(std::string_view xml, const std::string& fileName, const InterfaceBindings& bindings);
+// A file that cannot be read gives an Error naming the file without a line.
+Result<Interface> loadInterface(const std::filesystem::path& file, const InterfaceBindings& bindings);
+Result<Interface> parseInterface(std::string_view xml, const std::string& fileName, const InterfaceBindings& bindings);
 
 }  // namespace kit

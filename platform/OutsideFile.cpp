@@ -34,36 +34,19 @@ bool isRegularFile(const std::filesystem::path& file) {
   return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::string> readOutsideFile(const std::filesystem::path& file, std::uintmax_t limit, FileKinds kinds,
-                                           std::string& error) {
+Result<std::string> readOutsideFile(const std::filesystem::path& file, std::uintmax_t limit, FileKinds kinds) {
+  const auto refused = [&](std::string why) { return fail(Error{std::move(why), file.string()}); };
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) {
-    error = std::strerror(errno);
-    return std::nullopt;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    error = "is a folder, not a file";
-    return std::nullopt;
-  }
+  if (::stat(file.c_str(), &st) != 0) return refused(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return refused("is a folder, not a file");
   const bool regular = S_ISREG(st.st_mode);
-  if (!regular && kinds == FileKinds::RegularOnly) {
-    error = "is not a regular file";
-    return std::nullopt;
-  }
+  if (!regular && kinds == FileKinds::RegularOnly) return refused("is not a regular file");
   // O_NONBLOCK keeps a FIFO swapped in since the look above from blocking the open.
   Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regular ? O_NONBLOCK : 0)));
-  if (in.fd < 0) {
-    error = std::strerror(errno);
-    return std::nullopt;
-  }
-  if (::fstat(in.fd, &st) != 0 || (kinds == FileKinds::RegularOnly && !S_ISREG(st.st_mode))) {
-    error = "is not a regular file";
-    return std::nullopt;
-  }
-  const auto tooLarge = [&] {
-    error = "is larger than " + describeBytes(limit);
-    return std::nullopt;
-  };
+  if (in.fd < 0) return refused(std::strerror(errno));
+  if (::fstat(in.fd, &st) != 0 || (kinds == FileKinds::RegularOnly && !S_ISREG(st.st_mode)))
+    return refused("is not a regular file");
+  const auto tooLarge = [&] { return refused("is larger than " + describeBytes(limit)); };
   if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > limit) return tooLarge();
   std::string bytes;
   char chunk[64 * 1024];
@@ -72,8 +55,7 @@ std::optional<std::string> readOutsideFile(const std::filesystem::path& file, st
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      return std::nullopt;
+      return refused(std::strerror(errno));
     }
     if (bytes.size() + static_cast<std::size_t>(n) > limit) return tooLarge();
     bytes.append(chunk, static_cast<std::size_t>(n));

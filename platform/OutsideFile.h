@@ -4,8 +4,9 @@
 // memory, so each kind of file has a size bound and the reason for a refusal is a plain sentence.
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "Result.h"
 
 namespace kit {
 
@@ -14,10 +15,9 @@ enum class FileKinds {
   AnyButFolders,   // a pipe is fine too (a script given as `<(...)` or /dev/stdin)
 };
 
-// The bytes of `file`, at most `limit` of them; nullopt and `error` set ("is not a regular file",
-// "is larger than 16 MB", the system's reason) otherwise.
-std::optional<std::string> readOutsideFile(const std::filesystem::path& file, std::uintmax_t limit, FileKinds kinds,
-                                           std::string& error);
+// The bytes of `file`, at most `limit` of them; else an Error naming the file, its message the reason
+// alone ("is not a regular file", "is larger than 16 MB", the system's reason).
+Result<std::string> readOutsideFile(const std::filesystem::path& file, std::uintmax_t limit, FileKinds kinds);
 
 // Whether `file` is a regular file, looked at without opening it (so a FIFO does not block).
 bool isRegularFile(const std::filesystem::path& file);

@@ -29,26 +29,19 @@ struct CloseFile {
 
 }  // namespace
 
-bool replaceFile(const std::filesystem::path& target, const std::function<bool(std::FILE*, std::string&)>& write,
-                 std::string& error) {
-  if (target.filename().empty()) {
-    error = "the name is a folder, not a file";
-    return false;
-  }
-  if (error = refusal(target); !error.empty()) return false;
+Result<void> replaceFile(const std::filesystem::path& target, const std::function<Result<void>(std::FILE*)>& write) {
+  const auto refused = [&](std::string why) { return fail(Error{std::move(why), target.string()}); };
+  if (target.filename().empty()) return refused("the name is a folder, not a file");
+  if (std::string why = refusal(target); !why.empty()) return refused(std::move(why));
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot create a file in the folder " + folder.string() + " (" + std::strerror(errno) + ")";
-    return false;
-  }
+  if (fd < 0) return refused("cannot create a file in the folder " + folder.string() + " (" + std::strerror(errno) + ")");
   // mkstemp makes the file private; a snapshot is an ordinary file, readable like any other.
   ::fchmod(fd, 0644);
   auto discard = [&](std::string why) {
     ::unlink(temporary.c_str());
-    error = std::move(why);
-    return false;
+    return refused(std::move(why));
   };
   {
     std::unique_ptr<std::FILE, CloseFile> out(::fdopen(fd, "wb"));
@@ -57,8 +50,8 @@ bool replaceFile(const std::filesystem::path& target, const std::function<bool(s
       ::close(fd);
       return discard(std::strerror(err));
     }
-    std::string why;
-    if (!write(out.get(), why)) return discard(why.empty() ? "the writing failed" : why);
+    if (auto written = write(out.get()); !written)
+      return discard(written.error().message.empty() ? "the writing failed" : written.error().message);
     if (std::fflush(out.get()) != 0 || ::fsync(fd) != 0) return discard(std::strerror(errno));
     if (std::fclose(out.release()) != 0) return discard(std::strerror(errno));
   }
@@ -71,7 +64,7 @@ bool replaceFile(const std::filesystem::path& target, const std::function<bool(s
                   : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && !exists && (errno == EINVAL || errno == ENOSYS)) rc = ::rename(temporary.c_str(), target.c_str());
   if (rc != 0) return discard(errno == EEXIST ? "something else was put there meanwhile" : std::strerror(errno));
-  return true;
+  return {};
 }
 
 }  // namespace kit

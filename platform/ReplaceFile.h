@@ -8,11 +8,13 @@
 #include <functional>
 #include <string>
 
+#include "Result.h"
+
 namespace kit {
 
-// `write` fills the open temporary file and says whether it succeeded (a reason in its string).
-// False with `error` set when the target is refused or any step fails; the temporary file is removed.
-bool replaceFile(const std::filesystem::path& target, const std::function<bool(std::FILE*, std::string&)>& write,
-                 std::string& error);
+// `write` fills the open temporary file and says whether it succeeded (with a reason where it has one).
+// An Error naming the target, its message the reason alone, when the target is refused or any step
+// fails; the temporary file is removed then.
+Result<void> replaceFile(const std::filesystem::path& target, const std::function<Result<void>(std::FILE*)>& write);
 
 }  // namespace kit

@@ -44,11 +44,8 @@ void draw(cairo_t* cr, const Scene& scene, float scale) {
   cairo_restore(cr);
 }
 
-bool writePNG(const Scene& scene, float scale, const std::filesystem::path& file, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = "could not write " + file.string() + ": " + why;
-    return false;
-  };
+kit::Result<void> writePNG(const Scene& scene, float scale, const std::filesystem::path& file) {
+  auto fail = [&](const std::string& why) { return kit::fail("could not write " + file.string() + ": " + why); };
   if (!(scale > 0) || scale > 8 || !std::isfinite(scale)) return fail("unsupported scale " + std::to_string(scale));
   const int width = static_cast<int>(std::lround(kScreenWidth * scale));
   const int height = static_cast<int>(std::lround(kScreenHeight * scale));
@@ -83,18 +80,13 @@ bool writePNG(const Scene& scene, float scale, const std::filesystem::path& file
   image.flags = PNG_IMAGE_FLAG_FAST;
 
   // Written beside the target and renamed over it, so a reader never sees half a file.
-  std::string why;
-  const bool written = kit::replaceFile(
-      file,
-      [&](std::FILE* out, std::string& encoderError) {
-        const bool ok = png_image_write_to_stdio(&image, out, 0, rgb.data(), width * 3, nullptr) != 0;
-        encoderError = image.message;
-        return ok;
-      },
-      why);
+  const auto written = kit::replaceFile(file, [&](std::FILE* out) -> kit::Result<void> {
+    if (png_image_write_to_stdio(&image, out, 0, rgb.data(), width * 3, nullptr) == 0) return kit::fail(image.message);
+    return {};
+  });
   png_image_free(&image);
-  if (!written) return fail(why);
-  return true;
+  if (!written) return fail(written.error().message);
+  return {};
 }
 
 }  // namespace render

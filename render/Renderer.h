@@ -11,6 +11,7 @@
 #include "platform/AlertView.h"
 #include "platform/Control.h"
 #include "platform/PickerView.h"
+#include "platform/Result.h"
 #include "platform/Screen.h"
 #include "platform/View.h"
 #include "platform/ViewControllerBase.h"
@@ -47,7 +48,7 @@ using kit::kScreenWidth;
 
 // Fills the whole 320*scale x 480*scale area from the current origin of `cr`.
 void draw(cairo_t* cr, const Scene& scene, float scale);
-// Draws the scene into a new image and writes it as PNG; false, with the reason in `error`, when it cannot.
-bool writePNG(const Scene& scene, float scale, const std::filesystem::path& file, std::string* error);
+// Draws the scene into a new image and writes it as PNG; an Error ("could not write FILE: why") when it cannot.
+kit::Result<void> writePNG(const Scene& scene, float scale, const std::filesystem::path& file);
 
 }  // namespace render

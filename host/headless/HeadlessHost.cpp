@@ -43,7 +43,7 @@ void HeadlessHost::launch(const Command&) {
   auto app = std::make_unique<AppDelegate>();
   try {
     app->application_didFinishLaunchingWithOptions();
-  } catch (const kit::InterfaceError& e) {
+  } catch (const kit::BadResultAccess& e) {  // a bad interface file
     m_platform->silence();
     app.reset();
     m_platform.reset();
@@ -249,8 +249,8 @@ void HeadlessHost::snapshot(const Command& c) {
   scene.modal = m_platform->presentedController();
   scene.time = kit::nanosToSeconds(m_clock.now());
   scene.dark = m_platform->device().proximityState();
-  std::string error;
-  if (!render::writePNG(scene, 2, c.args[0], &error)) throw CommandError("snapshot: " + error);
+  if (const auto written = render::writePNG(scene, 2, c.args[0]); !written)
+    throw CommandError("snapshot: " + written.error().message);
 }
 
 void HeadlessHost::read(const Command& c) {

@@ -73,7 +73,7 @@ class Host {
     auto app = std::make_unique<AppDelegate>();
     try {
       app->application_didFinishLaunchingWithOptions();
-    } catch (const kit::InterfaceError& e) {
+    } catch (const kit::BadResultAccess& e) {  // a bad interface file
       std::cerr << e.what() << '\n';
       m_platform.silence();
       return false;

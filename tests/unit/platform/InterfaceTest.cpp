@@ -35,7 +35,7 @@ constexpr const char* kGood = R"(<interface>
 </interface>)";
 
 TEST_F(InterfaceFixture, FillsOutletsAndWiresActions) {
-  auto ui = kit::parseInterface(kGood, "ViewController.xml", bindings());
+  auto ui = kit::parseInterface(kGood, "ViewController.xml", bindings()).value();
   EXPECT_EQ(title.text(), "Hi");
   EXPECT_EQ(title.frame(), kit::makeRect(1, 2, 3, 4));
   EXPECT_TRUE(panel.node()->isPanel);
@@ -72,11 +72,11 @@ TEST_F(InterfaceFixture, RefusesBadFilesWithLineAndColumn) {
       {"empty file", "", "1:1", "malformed XML"},
   };
   for (const auto& c : cases) {
-    try {
-      kit::parseInterface(c.xml, "ViewController.xml", bindings());
+    const auto ui = kit::parseInterface(c.xml, "ViewController.xml", bindings());
+    if (ui) {
       ADD_FAILURE() << c.name << ": accepted";
-    } catch (const kit::InterfaceError& e) {
-      std::string what = e.what();
+    } else {
+      std::string what = ui.error().describe();
       EXPECT_EQ(what.rfind(std::string("ViewController.xml:") + c.where + ": ", 0), 0u) << c.name << ": " << what;
       EXPECT_NE(what.find(c.message), std::string::npos) << c.name << ": " << what;
     }

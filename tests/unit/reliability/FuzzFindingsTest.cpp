@@ -39,14 +39,12 @@ TEST(InterfaceFinding, DeepNestingIsRefusedAtTheElementTooDeep) {
   }
   for (int i = 0; i < kDepth; ++i) xml += "</view>";
   xml += "</screen></interface>";
-  try {
-    kit::parseInterface(xml, "ViewController.xml", kit::InterfaceBindings{});
-    FAIL() << "a file nested 200,000 deep was accepted";
-  } catch (const kit::InterfaceError& e) {
-    EXPECT_EQ(e.line(), 1);
-    EXPECT_EQ(e.column(), static_cast<int>(starts.at(64)) + 1) << "the 65th level is refused";
-    EXPECT_NE(std::string(e.what()).find("nested deeper than 64 levels"), std::string::npos) << e.what();
-  }
+  const auto ui = kit::parseInterface(xml, "ViewController.xml", kit::InterfaceBindings{});
+  ASSERT_FALSE(ui) << "a file nested 200,000 deep was accepted";
+  const kit::Error& e = ui.error();
+  EXPECT_EQ(e.line, 1);
+  EXPECT_EQ(e.column, static_cast<int>(starts.at(64)) + 1) << "the 65th level is refused";
+  EXPECT_NE(e.describe().find("nested deeper than 64 levels"), std::string::npos) << e.describe();
 }
 
 TEST(InterfaceFinding, SixtyFourLevelsAreStillAccepted) {
@@ -54,7 +52,8 @@ TEST(InterfaceFinding, SixtyFourLevelsAreStillAccepted) {
   for (int i = 0; i < 64; ++i) xml += "<view>";
   for (int i = 0; i < 64; ++i) xml += "</view>";
   xml += "</screen></interface>";
-  EXPECT_NO_THROW(kit::parseInterface(xml, "ViewController.xml", kit::InterfaceBindings{}));
+  const auto ui = kit::parseInterface(xml, "ViewController.xml", kit::InterfaceBindings{});
+  EXPECT_TRUE(ui) << ui.error().describe();
 }
 
 // ---- numbers in text and formats ---------------------------------------------------------------------------

@@ -59,8 +59,8 @@ TEST_F(RenderSnapshot, ScaleTwoDoublesTheSizeAndKeepsThePicture) {
   root.addSubview(square);
   for (float scale : {1.0f, 2.0f}) {
     const auto file = dir / ("shot-" + std::to_string(int(scale)) + ".png");
-    std::string error;
-    ASSERT_TRUE(render::writePNG(scene, scale, file, &error)) << error;
+    const auto written = render::writePNG(scene, scale, file);
+    ASSERT_TRUE(written) << written.error().message;
     auto png = readPng(file, scale);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width, int(320 * scale));
@@ -74,8 +74,8 @@ TEST_F(RenderSnapshot, ScaleTwoDoublesTheSizeAndKeepsThePicture) {
 
 TEST_F(RenderSnapshot, WritesAValidPngAndNoLeftovers) {
   const auto file = dir / "screen.png";
-  std::string error;
-  ASSERT_TRUE(render::writePNG(scene, 2, file, &error)) << error;
+  const auto written = render::writePNG(scene, 2, file);
+  ASSERT_TRUE(written) << written.error().message;
   std::ifstream in(file, std::ios::binary);
   const std::string head((std::istreambuf_iterator<char>(in)), {});
   ASSERT_GE(head.size(), 8u);
@@ -87,7 +87,8 @@ TEST_F(RenderSnapshot, WritesAValidPngAndNoLeftovers) {
   auto square = kit::View::make(kit::makeRect(0, 0, 320, 480));
   square.setBackgroundColor(kRed);
   root.addSubview(square);
-  ASSERT_TRUE(render::writePNG(scene, 1, file, &error)) << error;
+  const auto again = render::writePNG(scene, 1, file);
+  ASSERT_TRUE(again) << again.error().message;
   auto png = readPng(file, 1);
   ASSERT_TRUE(png);
   EXPECT_TRUE(isRed(png->frame.at(100, 100)));
@@ -102,10 +103,9 @@ TEST_F(RenderSnapshot, ReportsWhatCannotBeWritten) {
   const Case cases[] = {{dir / "no such folder" / "shot.png", 1}, {dir, 1}, {dir / "bad-scale.png", 0},
                         {dir / "nan-scale.png", std::nanf("")}};
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(render::writePNG(scene, c.scale, c.file, &error)) << c.file;
-    EXPECT_NE(error.find(c.file.string()), std::string::npos) << error;
-    EXPECT_FALSE(render::writePNG(scene, c.scale, c.file, nullptr)) << "no place for the reason is fine";
+    const auto written = render::writePNG(scene, c.scale, c.file);
+    ASSERT_FALSE(written) << c.file;
+    EXPECT_NE(written.error().message.find(c.file.string()), std::string::npos) << written.error().message;
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator{}), 0);
