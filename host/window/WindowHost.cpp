@@ -16,6 +16,7 @@
 #include "host/window/EventWait.h"
 #include "host/window/FramePacing.h"
 #include "host/window/Haptics.h"
+#include "host/window/IdleInhibitor.h"
 #include "host/window/Input.h"
 #include "host/window/ReminderNotice.h"
 #include "host/window/Rumble.h"
@@ -186,6 +187,7 @@ class Host {
 
     const bool awake = m_app->viewController()->callUnderWay();
     m_sleep.hold(awake);
+    m_screenLit.hold(awake);
     if (awake != m_keepAwake) {
       m_keepAwake = awake;
       if (awake) SDL_DisableScreenSaver();
@@ -296,6 +298,7 @@ class Host {
   }};
   window::Haptics m_haptics{m_bus};
   window::SleepInhibitor m_sleep{m_bus};
+  window::IdleInhibitor m_screenLit{m_bus};
   window::ReminderNotice m_notices{m_bus, [this] { raise(); }};
   window::InstanceName m_name{m_bus, [this] { raise(); }};
   // An empty desktop address book leaves the vCard file in its place: contacts brought that way stay.

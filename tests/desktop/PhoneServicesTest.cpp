@@ -12,6 +12,7 @@
 
 #include "host/window/DesktopBus.h"
 #include "host/window/Haptics.h"
+#include "host/window/IdleInhibitor.h"
 #include "host/window/ReminderNotice.h"
 #include "host/window/SingleInstance.h"
 #include "host/window/SleepInhibitor.h"
@@ -32,6 +33,8 @@ constexpr const char* kFeedback = "org.sigxcpu.Feedback";
 constexpr const char* kTrigger = "member=TriggerFeedback";
 constexpr const char* kScreenSaver = "org.freedesktop.ScreenSaver";
 constexpr const char* kScreenSaverPath = "/org/freedesktop/ScreenSaver";
+constexpr const char* kSessionManager = "org.gnome.SessionManager";
+constexpr const char* kSessionManagerPath = "/org/gnome/SessionManager";
 
 class PhoneServices : public ::testing::Test {
  protected:
@@ -70,6 +73,15 @@ class PhoneServices : public ::testing::Test {
       ASSERT_TRUE(session->call(kScreenSaver, kScreenSaverPath, "org.freedesktop.DBus.Mock.AddMethod",
                                 {kScreenSaver, method, in, out, code}))
           << method;
+    // GNOME's and Phosh's session manager (gnome-session is the session itself: it cannot run in a test).
+    ASSERT_TRUE(session->service({PrivateBus::python().string(), "-m", "dbusmock", kSessionManager, kSessionManagerPath, kSessionManager},
+                                 {}, kSessionManager, why))
+        << why;
+    for (const auto& [method, in, out, code] :
+         {std::tuple{"Inhibit", "susu", "u", "ret = 42"}, std::tuple{"Uninhibit", "u", "", ""}})
+      ASSERT_TRUE(session->call(kSessionManager, kSessionManagerPath, "org.freedesktop.DBus.Mock.AddMethod",
+                                {kSessionManager, method, in, out, code}))
+          << method;
     if (withFeedbackd) {
       if (!fs::exists("/usr/libexec/feedbackd")) GTEST_SKIP() << "feedbackd is not installed";
       ASSERT_TRUE(session->monitor("type='method_call',interface='org.sigxcpu.Feedback'", why)) << why;
@@ -93,6 +105,9 @@ class PhoneServices : public ::testing::Test {
   [[nodiscard]] bool released() const { return inhibitors() == "(@a(ssssuu) [],)\n"; }
   [[nodiscard]] std::string screenSaverCalls() const {
     return session->call(kScreenSaver, kScreenSaverPath, "org.freedesktop.DBus.Mock.GetCalls").value_or("?");
+  }
+  [[nodiscard]] std::string sessionManagerCalls() const {
+    return session->call(kSessionManager, kSessionManagerPath, "org.freedesktop.DBus.Mock.GetCalls").value_or("?");
   }
   [[nodiscard]] std::string notificationCalls() const {
     return session->call(kNotifications, "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock.GetCalls").value_or("?");
@@ -141,6 +156,27 @@ TEST_F(PhoneServices, TheSleepInhibitorIsHeldWhileWantedAndLetGoAtOnce) {
   EXPECT_TRUE(eventually([&] { return released(); })) << "still held after the app let go: " << inhibitors();
 }
 
+TEST_F(PhoneServices, TheSessionManagersIdleInhibitorIsHeldWhileWanted) {
+  startBuses(false);
+  useBuses();
+  window::DesktopBus bus(nullptr);
+  const std::string inhibit = "'Inhibit', [<'io.github.pellimore.Pellimore'>, <uint32 0>, <'A staged call is due'>, <uint32 8>]";
+  {
+    window::IdleInhibitor screen(bus);
+    screen.hold(true);
+    screen.hold(true);  // held once, however often asked
+    bus.postAndWait(window::Bus::Session, [](GDBusConnection*) {});
+    EXPECT_EQ(occurrences(sessionManagerCalls(), inhibit), 1) << sessionManagerCalls();
+    screen.hold(false);
+    bus.postAndWait(window::Bus::Session, [](GDBusConnection*) {});
+    EXPECT_EQ(occurrences(sessionManagerCalls(), "'Uninhibit', [<uint32 42>]"), 1) << sessionManagerCalls();
+    screen.hold(true);
+    bus.postAndWait(window::Bus::Session, [](GDBusConnection*) {});
+    EXPECT_EQ(occurrences(sessionManagerCalls(), inhibit), 2) << sessionManagerCalls();
+  }
+  EXPECT_EQ(occurrences(sessionManagerCalls(), "'Uninhibit', [<uint32 42>]"), 2) << "still held after the app let go";
+}
+
 TEST_F(PhoneServices, TheReminderIsACriticalNotificationWithdrawnWhenAnswered) {
   startBuses(false);
   useBuses();
@@ -185,17 +221,21 @@ TEST_F(PhoneServices, WithoutServicesEachFallbackIsSaidOnce) {
     window::DesktopBus bus(nullptr);
     window::Haptics haptics(bus);
     window::SleepInhibitor sleep(bus);
+    window::IdleInhibitor screen(bus);
     window::ReminderNotice notices(bus, [] {});
     for (int i = 0; i < 3; ++i) {
       haptics.vibrate();
       sleep.hold(true);
       sleep.hold(false);
+      screen.hold(true);
+      screen.hold(false);
       notices.withdraw(notices.post("System Alert", "text"));
     }
   }
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(occurrences(said, "vibrations shake the window only"), 1) << said;
   EXPECT_EQ(occurrences(said, "the machine may sleep"), 1) << said;
+  EXPECT_EQ(occurrences(said, "the screen may go dark"), 1) << said;
   EXPECT_EQ(occurrences(said, "the reminder shows in the window only"), 1) << said;
   std::string why;
   EXPECT_FALSE(window::activateRunningInstance(why));
@@ -299,6 +339,8 @@ TEST_F(PhoneServices, AStagedCallKeepsTheMachineAwakeAndVibratesTheMotorPerBeat)
   EXPECT_TRUE(eventually([&] { return inhibited(); })) << "no inhibitor after Start: " << inhibitors();
   EXPECT_TRUE(eventually([&] { return screenSaverCalls().find("'Inhibit', [<'Pellimore'>, <'Waiting for a staged call'>]") != std::string::npos; }))
       << "the screen saver was not held off: " << screenSaverCalls();
+  EXPECT_TRUE(eventually([&] { return sessionManagerCalls().find("'Inhibit', [<'io.github.pellimore.Pellimore'>") != std::string::npos; }))
+      << "the session was let go idle: " << sessionManagerCalls();
   EXPECT_EQ(occurrences(session->monitored(), kTrigger), 0) << "the motor ran before the call came";
   ASSERT_TRUE(driver->waitFor("incoming", kWholeScreen, milliseconds(12000), 16)) << driver->appOutput();
   // The pair of the first beat (2.6 s and 3.2 s after the call came in), then answered before the next.
@@ -319,6 +361,8 @@ TEST_F(PhoneServices, AStagedCallKeepsTheMachineAwakeAndVibratesTheMotorPerBeat)
   EXPECT_TRUE(eventually([&] { return released(); })) << "still held after End: " << inhibitors();
   EXPECT_TRUE(eventually([&] { return screenSaverCalls().find("'UnInhibit', [<uint32 7>]") != std::string::npos; }))
       << "the screen saver was not let go: " << screenSaverCalls();
+  EXPECT_TRUE(eventually([&] { return sessionManagerCalls().find("'Uninhibit', [<uint32 42>]") != std::string::npos; }))
+      << "the session manager's inhibitor was not let go: " << sessionManagerCalls();
 
   driver->app().signal(SIGTERM);
   const auto status = driver->app().wait(milliseconds(5000));

@@ -1,0 +1,73 @@
+#include "host/window/IdleInhibitor.h"
+
+#include <iostream>
+
+#include "host/window/AppId.h"
+
+namespace window {
+namespace {
+
+constexpr const char* kSessionManager = "org.gnome.SessionManager";
+constexpr const char* kPath = "/org/gnome/SessionManager";
+constexpr std::uint32_t kInhibitIdle = 8;  // the session manager's flag for "the session is not idle"
+
+bool hasOwner(GDBusConnection* session, const char* name) {
+  ErrorRef error;
+  VariantRef reply(g_dbus_connection_call_sync(session, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                               "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
+                                               G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, error.out()));
+  gboolean owned = FALSE;
+  if (reply) g_variant_get(reply.v, "(b)", &owned);
+  return owned != FALSE;
+}
+
+}  // namespace
+
+IdleInhibitor::~IdleInhibitor() {
+  m_bus.postAndWait(Bus::Session, [this](GDBusConnection* c) { release(c); });
+}
+
+void IdleInhibitor::hold(bool wanted) {
+  if (wanted == m_wanted) return;
+  m_wanted = wanted;
+  if (wanted) m_bus.post(Bus::Session, [this](GDBusConnection* c) { take(c); });
+  else m_bus.post(Bus::Session, [this](GDBusConnection* c) { release(c); });
+}
+
+void IdleInhibitor::take(GDBusConnection* session) {
+  if (m_cookie != 0 || m_unavailable) return;
+  if (!session || !hasOwner(session, kSessionManager)) {
+    // Not a GNOME-like session: the screen saver SDL asks keeps the screen lit where there is one.
+    m_unavailable = true;
+    if (!session || !hasOwner(session, "org.freedesktop.ScreenSaver"))
+      std::cerr << "pellimore: no session manager or screen saver on the session bus: the screen may go dark "
+                   "during a staged call, unless the compositor keeps it lit\n";
+    return;
+  }
+  ErrorRef error;
+  VariantRef reply(g_dbus_connection_call_sync(
+      session, kSessionManager, kPath, kSessionManager, "Inhibit",
+      g_variant_new("(susu)", kAppId, 0u, "A staged call is due", kInhibitIdle), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, error.out()));
+  if (!reply) {
+    m_unavailable = true;
+    std::cerr << "pellimore: the session manager cannot keep the screen lit (" << error.message()
+              << "): it may go dark during a staged call\n";
+    return;
+  }
+  g_variant_get(reply.v, "(u)", &m_cookie);
+}
+
+void IdleInhibitor::release(GDBusConnection* session) {
+  if (m_cookie == 0 || !session) return;
+  ErrorRef error;
+  VariantRef reply(g_dbus_connection_call_sync(session, kSessionManager, kPath, kSessionManager, "Uninhibit",
+                                               g_variant_new("(u)", m_cookie), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                               DesktopBus::kCallTimeoutMs, nullptr, error.out()));
+  // The session manager also drops the inhibitor when the app leaves the bus, so a failed call costs
+  // nothing beyond this run.
+  if (!reply) std::cerr << "pellimore: the session manager did not take back the screen inhibitor (" << error.message() << ")\n";
+  m_cookie = 0;
+}
+
+}  // namespace window
