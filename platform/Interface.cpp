@@ -156,6 +156,17 @@ class Loader {
     return v;
   }
 
+  // A count or an index (a label's lines, a selected segment): a whole number from `least` to `most`.
+  int wholeNumber(pugi::xml_node n, const char* attr, int least, int most) const {
+    const std::string_view text = n.attribute(attr).value();
+    int v = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || ptr != text.data() + text.size() || v < least || v > most)
+      fail(n.offset_debug(), std::string("attribute '") + attr + "' needs a whole number from " + std::to_string(least) +
+                                 " to " + std::to_string(most) + ", not '" + std::string(text) + "'");
+    return v;
+  }
+
   bool boolean(pugi::xml_node n, const char* attr) const {
     std::string_view v = n.attribute(attr).value();
     if (v == "true") return true;
@@ -215,7 +226,7 @@ class Loader {
       else if (al == "right") l.alignment = TextAlignment::Right;
       else fail(n.offset_debug(), "attribute 'align' needs left, center or right");
     }
-    if (n.attribute("lines")) l.numberOfLines = static_cast<int>(number(n, "lines", n.attribute("lines").value()));
+    if (n.attribute("lines")) l.numberOfLines = wholeNumber(n, "lines", 0, 1000);
     if (n.attribute("corner-radius")) l.cornerRadius = number(n, "corner-radius", n.attribute("corner-radius").value());
     if (n.attribute("border-width")) l.borderWidth = number(n, "border-width", n.attribute("border-width").value());
     if (auto a = n.attribute("border-color")) l.borderColor = color(n, a.value());
@@ -323,7 +334,7 @@ const std::vector<Loader::Element>& Loader::elements() {
        [](Loader& l, pugi::xml_node n, Rect r) -> View { return SegmentedControl::make(r, l.segments(n)); },
        [](Loader& l, pugi::xml_node n, View& v) {
          if (n.attribute("selected"))
-           v.as<SegmentedControl>().setSelectedSegmentIndex(static_cast<long>(l.numberAttribute(n, "selected")));
+           v.as<SegmentedControl>().setSelectedSegmentIndex(l.wholeNumber(n, "selected", -1, 1000));
        }},
       {"indicator", {"animating", "hides-when-stopped"},
        [](Loader&, pugi::xml_node, Rect r) -> View { return ActivityIndicatorView::make(r); },
