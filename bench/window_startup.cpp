@@ -52,7 +52,8 @@ int main() {
   if (!x) return 0;
   const fs::path dir = fs::temp_directory_path() / ("pellimore-bench-startup-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  // A store past the first launch's prompts, so every run draws the plain main screen.
+  // A store past the first launch's prompts, so every run draws the main screen: from the third launch on
+  // under the rating prompt, which comes back at each launch until it is answered.
   std::ofstream(dir / "seed.script") << "launch\nalert OK\nalert \"i will change it\"\nquit\n";
   e2e::run({PELLIMORE_BINARY, "--headless", "--script", (dir / "seed.script").string(), "--defaults",
             (dir / "defaults.sqlite3").string()},

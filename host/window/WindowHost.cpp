@@ -18,6 +18,7 @@
 #include "host/window/Haptics.h"
 #include "host/window/IdleInhibitor.h"
 #include "host/window/Input.h"
+#include "host/window/LaunchAhead.h"
 #include "host/window/ReminderNotice.h"
 #include "host/window/Rumble.h"
 #include "host/window/SdlAudio.h"
@@ -54,8 +55,12 @@ struct SdlSession {
 
 class Host {
  public:
-  Host(const kit::PlatformConfig& paths, window::SdlScreen& screen, Uint32 busEvent, PangoFontMap* fonts)
-      : m_screen(screen), m_busEvent(busEvent), m_platform(paths, m_clock, m_observer, m_audio, m_urls), m_cache(fonts) {}
+  // `app` has launched; `ahead` is its first frame when it could be drawn before the window was there.
+  Host(window::SdlScreen& screen, Uint32 busEvent, std::unique_ptr<window::WindowApp> app,
+       std::optional<window::FrameAhead> ahead)
+      : m_screen(screen), m_busEvent(busEvent), m_windowApp(std::move(app)), m_ahead(std::move(ahead)) {
+    m_input = std::make_unique<window::Input>(m_platform, m_app->window(), &m_cache);
+  }
 
   ~Host() {
     // The process ends: nothing more reaches the observer, and the app goes before the platform.
@@ -67,21 +72,6 @@ class Host {
     if (m_keepAwake) SDL_EnableScreenSaver();
     for (const int notice : m_reminderNotices)
       if (notice) m_notices.withdraw(notice);
-  }
-
-  // Launches the app; false (with the message printed) for a bad interface file.
-  bool launch() {
-    auto app = std::make_unique<AppDelegate>();
-    try {
-      app->application_didFinishLaunchingWithOptions();
-    } catch (const kit::BadResultAccess& e) {  // a bad interface file
-      std::cerr << e.what() << '\n';
-      m_platform.silence();
-      return false;
-    }
-    m_app = std::move(app);
-    m_input = std::make_unique<window::Input>(m_platform, m_app->window(), &m_cache);
-    return true;
   }
 
   int run() {
@@ -274,7 +264,7 @@ class Host {
       scene.cache = &m_cache;
       m_input->decorate(scene);
       m_observer.setDrawingScale(m_screen.drawingScale());
-      shown = m_screen.present(scene, shift, error);
+      shown = m_ahead ? showAhead(scene, shift, error) : m_screen.present(scene, shift, error);
       // What drawing itself marks (nothing should) does not ask for another frame.
       m_observer.takeChanged();
       m_lastDrawn = now;
@@ -286,6 +276,23 @@ class Host {
     m_exposed = false;
     m_lastFrame = now;
     ++m_frames;
+  }
+
+  // The first frame: the one drawn ahead (a copy) when the window draws at the scale it was drawn at.
+  bool showAhead(const render::Scene& scene, kit::Point shift, std::string& error) {
+    const window::FrameAhead ahead = std::move(*m_ahead);
+    m_ahead.reset();
+    return m_screen.present(
+        [&](cairo_t* cr, float scale) {
+          if (scale != ahead.scale) {
+            render::draw(cr, scene, scale);
+            return;
+          }
+          cairo_set_source_surface(cr, ahead.pixels.get(), 0, 0);
+          cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+          cairo_paint(cr);
+        },
+        shift, error);
   }
 
   window::SdlScreen& m_screen;
@@ -306,13 +313,15 @@ class Host {
     if (!book.people.empty()) m_platform.setDesktopAddressBook(std::move(book));
   }};
   std::deque<int> m_reminderNotices;  // per reminder alert up, front first: its notification, or 0
-  kit::SteadyClock m_clock;
-  window::WindowObserver m_observer;
-  window::SdlAudio m_audio{m_clock};
-  kit::XdgURLOpener m_urls;
-  kit::Platform m_platform;
-  render::RenderCache m_cache;
-  std::unique_ptr<AppDelegate> m_app;
+  // The app and its platform, launched (LaunchAhead): they go before the desktop's services.
+  std::unique_ptr<window::WindowApp> m_windowApp;
+  kit::SteadyClock& m_clock = m_windowApp->clock;
+  window::WindowObserver& m_observer = m_windowApp->observer;
+  window::SdlAudio& m_audio = m_windowApp->audio;
+  kit::Platform& m_platform = m_windowApp->platform;
+  render::RenderCache& m_cache = *m_windowApp->cache;
+  std::unique_ptr<AppDelegate>& m_app = m_windowApp->app;
+  std::optional<window::FrameAhead> m_ahead;  // the first frame, until it is shown
   std::unique_ptr<window::Input> m_input;
   window::Shake m_shake;
   window::Rumble m_rumble;
@@ -346,18 +355,25 @@ int runWindow(const CommandLine& cl) {
   SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Waiting for a staged call");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is handled as the mouse, touches as touches
-  // The fonts are matched while SDL connects to the display.
+  // The fonts are matched, and the app launched, while SDL connects to the display.
   render::FontWarmup fonts;
   const char* askedDriver = std::getenv("SDL_VIDEODRIVER");
   const char* x11Display = std::getenv("DISPLAY");
   const std::string asked = askedDriver ? askedDriver : "";
   const bool mayUseWayland = asked.empty() || asked.find("wayland") != std::string::npos;
-  const window::DriverChoice choice = window::chooseVideoDriver(
-      asked, mayUseWayland ? window::waylandOffersSeat() : std::nullopt, x11Display && *x11Display);
+  const std::optional<bool> seat = mayUseWayland ? window::waylandOffersSeat() : std::nullopt;
+  const window::DriverChoice choice = window::chooseVideoDriver(asked, seat, x11Display && *x11Display);
   if (!choice.error.empty()) return noDisplay(choice.error);
   if (!choice.hint.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, choice.hint.c_str());
+  // Registered before the launch starts, which registers the audio's (SDL's count of them is not locked).
+  const Uint32 busEvent = SDL_RegisterEvents(1);
+  SdlSession session;  // SDL goes last, after the app (its audio)
+  auto app = std::make_unique<window::WindowApp>(paths);
+  // A frame is drawn ahead only at a scale known before the window is there.
+  const float aheadScale = cl.scale == 1 || cl.scale == 2 ? float(cl.scale) : 0.0f;
+  window::LaunchAhead ahead(*app, fonts, paths, cl.fullscreen ? 0.0f : aheadScale,
+                            seat.value_or(false) && choice.hint.rfind("wayland", 0) == 0);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
-  SdlSession session;
   // Without X11 or Wayland SDL falls back to drivers that show nothing (and wake every millisecond);
   // they serve only when asked for by name.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -365,8 +381,12 @@ int runWindow(const CommandLine& cl) {
     return noDisplay("neither an X11 nor a Wayland display is reachable");
   SDL_StopTextInput();  // SDL starts with text input on; it follows the field being edited
 
-  // One window app per settings store: a second start raises the first one's window.
-  window::InstanceLock lock(paths.defaults);
+  window::LaunchAhead::Outcome launched = ahead.wait();
+  // One window app per settings store: a second start raises the first one's window. The launch ahead
+  // took the lock before it touched the store; it did not when the display had not answered.
+  std::optional<window::InstanceLock>& held = ahead.lock();
+  if (!held) held.emplace(paths.defaults);
+  const window::InstanceLock& lock = *held;
   if (lock.state() == window::InstanceLock::State::HeldElsewhere) {
     std::string why;
     if (window::activateRunningInstance(why)) {
@@ -391,9 +411,14 @@ int runWindow(const CommandLine& cl) {
   auto screen = window::SdlScreen::open(options, error);
   if (!screen) return noDisplay(error);
 
-  const Uint32 busEvent = SDL_RegisterEvents(1);
-  Host host(paths, *screen, busEvent, fonts.fonts());
-  if (!host.launch()) return 2;
+  if (!launched.launched && launched.interfaceError.empty())
+    launched.launched = app->launch(launched.interfaceError);
+  if (!launched.launched) {
+    std::cerr << launched.interfaceError << '\n';
+    return 2;
+  }
+  if (!app->cache) app->cache.emplace(fonts.fonts());
+  Host host(*screen, busEvent, std::move(app), std::move(launched.frame));
   host.drawFirstFrame();
   if (std::getenv("PELLIMORE_EXIT_AFTER_FIRST_FRAME")) {
     std::cout << "first frame" << std::endl;  // read by the start-up benchmark
