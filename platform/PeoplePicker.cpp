@@ -14,6 +14,11 @@ PeoplePickerNavigationController::PeoplePickerNavigationController() {
   if (m_skipped > 0) logNotice(std::to_string(m_skipped) + " contact cards could not be read");
 }
 
+void PeoplePickerNavigationController::offer(const AddressBookContents& book) {
+  m_people = book.people;
+  m_skipped = book.skippedCards;
+}
+
 bool PeoplePickerNavigationController::selectPerson(std::size_t index) {
   if (index >= m_people.size()) return false;
   // The delegate usually dismisses us from inside the callback: stay alive until it returns.

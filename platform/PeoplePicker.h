@@ -27,6 +27,8 @@ class PeoplePickerNavigationController final : public PickerSheet {
   // The contacts offered, loaded from the address book when the picker is made.
   [[nodiscard]] const std::vector<Person>& people() const { return m_people; }
   [[nodiscard]] int skippedCards() const { return m_skipped; }
+  // The desktop's address book came while the picker was open: it lists that instead.
+  void offer(const AddressBookContents& book);
   // The user taps the contact at `index`; false when there is no such contact.
   bool selectPerson(std::size_t index);
   void cancel() override;

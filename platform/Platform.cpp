@@ -1,10 +1,12 @@
 #include "Platform.h"
+
 #include "UserDirs.h"
 
 #include <cstdlib>
 #include <stdexcept>
 
 #include "AddressBook.h"
+#include "PeoplePicker.h"
 #include "PhotoAlbum.h"
 #include "UserDefaults.h"
 #include "ViewControllerBase.h"
@@ -54,6 +56,12 @@ UserDefaults& Platform::defaults() {
 
 std::shared_ptr<ViewControllerBase> Platform::presentedController() const {
   return m_root ? m_root->modalViewController() : nullptr;
+}
+
+void Platform::setDesktopAddressBook(AddressBookContents book) {
+  m_desktopBook = std::move(book);
+  if (auto picker = std::dynamic_pointer_cast<PeoplePickerNavigationController>(presentedController()))
+    picker->offer(*m_desktopBook);
 }
 
 void Platform::silence() { m_observer = &m_silent; }

@@ -63,8 +63,8 @@ class Platform {
   [[nodiscard]] std::shared_ptr<ViewControllerBase> presentedController() const;
 
   // The desktop's address book, once a host has read it (off the main thread): the people picker lists
-  // it instead of the vCard file.
-  void setDesktopAddressBook(AddressBookContents book) { m_desktopBook = std::move(book); }
+  // it instead of the vCard file, an open one at once.
+  void setDesktopAddressBook(AddressBookContents book);
   [[nodiscard]] const std::optional<AddressBookContents>& desktopAddressBook() const { return m_desktopBook; }
 
   // From now on nothing more is reported to the host (the process is ending).

@@ -77,6 +77,27 @@ TEST_F(TouchRouting, AContactIsPickedWithATapOnItsRow) {
   EXPECT_EQ(vc().ui.Text.text(), "Ada Lovelace");
 }
 
+// The desktop's address book is read off the main thread; when it comes with the picker already open,
+// the picker lists it at once and a tap picks from it.
+TEST_F(TouchRouting, TheDesktopAddressBookComingLateReplacesTheOpenPickersList) {
+  tap(vc().interface().find("incomingButton"));
+  tap(vc().interface().find("contactsButton"));
+  auto picker = std::dynamic_pointer_cast<kit::PeoplePickerNavigationController>(platform().presentedController());
+  ASSERT_TRUE(picker);
+  ASSERT_EQ(picker->people().size(), 2u);
+  kit::AddressBookContents desktop;
+  kit::Person grace;
+  grace.firstName = "Grace";
+  grace.lastName = "Hopper";
+  grace.section = "H";
+  desktop.people = {grace};
+  platform().setDesktopAddressBook(desktop);
+  ASSERT_EQ(picker->people().size(), 1u);
+  tap(sheet::personRowRect(picker->people(), 0, 0).center());
+  EXPECT_FALSE(platform().presentedController());
+  EXPECT_EQ(vc().ui.Text.text(), "Grace Hopper");
+}
+
 TEST_F(TouchRouting, ThePeoplePickersCancelAndEscapeCloseItChangingNothing) {
   tap(vc().interface().find("incomingButton"));
   tap(vc().interface().find("contactsButton"));
