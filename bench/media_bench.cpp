@@ -120,7 +120,7 @@ int main() {
   write(dir / "48mp.jpg", kit::codec::encodeJPEG(photo(8000, 6000), 0.9));
   for (const char* name : {"12mp.jpg", "48mp.jpg"}) {
     kit::PixelData decoded;
-    const double ms = medianMs(5, [&] { decoded = *kit::codec::decodeFile(dir / name, kit::kMaxPhotoDimension, nullptr); });
+    const double ms = medianMs(5, [&] { decoded = *kit::codec::decodeFile(dir / name, kit::kMaxPhotoDimension); });
     std::printf("decode %s (%ju bytes) into %dx%d: %.1f ms (median of 5)\n", name, std::uintmax_t(fs::file_size(dir / name)),
                 decoded.width, decoded.height, ms);
   }
@@ -131,7 +131,7 @@ int main() {
 
   if (writeHugePng(dir / "huge.png")) {
     t0 = std::chrono::steady_clock::now();
-    const auto huge = kit::codec::decodeFile(dir / "huge.png", kit::kMaxPhotoDimension, nullptr);
+    const auto huge = kit::codec::decodeFile(dir / "huge.png", kit::kMaxPhotoDimension);
     std::printf("decode a 20000x20000 PNG (1-bit grey, %ju bytes) row by row into %dx%d: %.0f ms\n",
                 std::uintmax_t(fs::file_size(dir / "huge.png")), huge ? huge->width : 0, huge ? huge->height : 0,
                 msSince(t0));
@@ -147,7 +147,7 @@ int main() {
   int readable = 0;
   const double probeMs = medianMs(5, [&] {
     readable = 0;
-    for (const auto& f : kit::listAlbumPhotos(dir / "album")) readable += kit::codec::probeFile(f, nullptr) ? 1 : 0;
+    for (const auto& f : kit::listAlbumPhotos(dir / "album")) readable += kit::codec::probeFile(f) ? 1 : 0;
   });
   std::printf("list and probe an album of 200 photos: %.1f ms (%d readable)\n", probeMs, readable);
 

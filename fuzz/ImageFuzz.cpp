@@ -13,17 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One limit an input, chosen by its size, so that every input is decoded once.
   const int limits[] = {kit::kMaxPhotoDimension, 7, 0};
   const int limit = limits[size % 3];
-  std::string error;
-  const auto pixels = kit::codec::decodeMemory(bytes, limit, &error);
+  const auto pixels = kit::codec::decodeMemory(bytes, limit);
   if (pixels) {
     fuzzing::expect(pixels->width > 0 && pixels->height > 0, "decoded pixels have a size");
     if (limit > 0) fuzzing::expect(pixels->width <= limit && pixels->height <= limit, "decoded pixels keep within the limit");
     fuzzing::expect(pixels->argb.size() == std::size_t(pixels->width) * std::size_t(pixels->height), "one word a pixel");
   } else {
-    fuzzing::expect(!error.empty(), "a refusal has a reason");
+    fuzzing::expect(!pixels.error().message.empty(), "a refusal has a reason");
   }
   const auto file = fuzzing::writeScratch("photo.jpg", data, size);
-  error.clear();
-  if (!kit::codec::probeFile(file, &error)) fuzzing::expect(!error.empty(), "a refused photo has a reason");
+  if (const auto info = kit::codec::probeFile(file); !info)
+    fuzzing::expect(!info.error().message.empty(), "a refused photo has a reason");
   return 0;
 }

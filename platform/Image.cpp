@@ -31,13 +31,12 @@ struct Image::Files {
   std::shared_ptr<const PixelData> decoded(File& f, bool report = true) {
     std::lock_guard lock(mutex);
     if (!f.tried) {
-      std::string error;
-      if (auto px = codec::decodeFile(f.path, kMaxPhotoDimension, &error)) {
+      if (auto px = codec::decodeFile(f.path, kMaxPhotoDimension)) {
         f.pixels = std::make_shared<const PixelData>(std::move(*px));
         f.tried = true;
       } else if (report) {
         f.tried = true;
-        logNotice("could not read the image " + f.path.filename().string() + ": " + error);
+        logNotice("could not read the image " + f.path.filename().string() + ": " + px.error().message);
       }
     }
     return f.pixels;
@@ -101,10 +100,9 @@ Image Image::named(const std::string& name) {
   for (const auto& [file, scale] : candidates) {
     if (!isFile(file)) continue;
     // Only the header is read now; the preferred file's gives the size in points.
-    std::string error;
-    const auto info = codec::probeFile(file, &error);
+    const auto info = codec::probeFile(file);
     if (!info) {
-      logNotice("could not read the image " + file.filename().string() + ": " + error);
+      logNotice("could not read the image " + file.filename().string() + ": " + info.error().message);
       if (image) continue;  // a broken plain file beside a good double-resolution one: the latter serves
       return {};
     }
@@ -159,13 +157,13 @@ void Image::clearCache() {
   cache.images.clear();
 }
 
-Image Image::fromFile(const std::filesystem::path& file, std::string* error) {
-  return fromFile(file, DecodeSize{kMaxPhotoDimension, 0, 0}, error);
+Result<Image> Image::fromFile(const std::filesystem::path& file) {
+  return fromFile(file, DecodeSize{kMaxPhotoDimension, 0, 0});
 }
 
-Image Image::fromFile(const std::filesystem::path& file, const DecodeSize& size, std::string* error) {
-  auto pixels = codec::decodeFile(file, size, error);
-  if (!pixels) return {};
+Result<Image> Image::fromFile(const std::filesystem::path& file, const DecodeSize& size) {
+  auto pixels = codec::decodeFile(file, size);
+  if (!pixels) return fail(std::move(pixels).error());
   const std::string name = file.filename().string();
   Image image = fromPixels(std::make_shared<const PixelData>(std::move(*pixels)), 1, "photo:" + name);
   image.m_file = name;
@@ -173,8 +171,8 @@ Image Image::fromFile(const std::filesystem::path& file, const DecodeSize& size,
 }
 
 Image Image::imageWithData(const Data& data) {
-  auto pixels = codec::decodeMemory(data.bytes, kMaxPhotoDimension, nullptr);
-  if (!pixels) return {};
+  auto pixels = codec::decodeMemory(data.bytes, kMaxPhotoDimension);
+  if (!pixels) return {};  // as the platform's: no image, no reason
   return fromPixels(std::make_shared<const PixelData>(std::move(*pixels)), 1, "jpeg:" + data.origin);
 }
 

@@ -12,6 +12,7 @@
 
 #include "Data.h"
 #include "Geometry.h"
+#include "Result.h"
 
 namespace kit {
 
@@ -37,10 +38,10 @@ class Image {
 
   static Image named(const std::string& name);
   static Image imageWithData(const Data& data);
-  // A photo from a file; empty when it cannot be decoded (the reason in `error`).
-  static Image fromFile(const std::filesystem::path& file, std::string* error = nullptr);
+  // A photo from a file; an Error naming the file when it cannot be decoded.
+  static Result<Image> fromFile(const std::filesystem::path& file);
   // The same, decoded no larger than `size` asks (a large JPEG is decoded at reduced size, never whole).
-  static Image fromFile(const std::filesystem::path& file, const DecodeSize& size, std::string* error = nullptr);
+  static Result<Image> fromFile(const std::filesystem::path& file, const DecodeSize& size);
   static Image fromPixels(std::shared_ptr<const PixelData> pixels, float scale, std::string source);
 
   [[nodiscard]] Image stretchableImageWithLeftCapWidth(long leftCapWidth, long topCapHeight) const;

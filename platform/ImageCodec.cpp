@@ -28,10 +28,6 @@ constexpr std::uint64_t kMaxStreamedPixels = 400'000'000;
 // A file larger than this is not a photo we can show (and reading it whole would cost its size in memory).
 constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
 
-void setError(std::string* error, std::string text) {
-  if (error) *error = std::move(text);
-}
-
 std::string dimensions(long long w, long long h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 std::uint32_t premultiplied(unsigned r, unsigned g, unsigned b, unsigned a) {
@@ -276,26 +272,16 @@ bool pngRun(PngJob& job) {
   return true;
 }
 
-std::optional<PixelData> decodePng(std::FILE* file, std::span<const std::uint8_t> bytes, const DecodeSize& size,
-                                   std::string* error) {
+Result<PixelData> decodePng(std::FILE* file, std::span<const std::uint8_t> bytes, const DecodeSize& size) {
   PngJob job;
   job.file = file;
   job.bytes = bytes;
   job.size = size;
   job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
   if (job.png) job.info = png_create_info_struct(job.png);
-  if (!job.png || !job.info) {
-    setError(error, "out of memory");
-    return std::nullopt;
-  }
-  if (!pngRun(job)) {
-    setError(error, std::string("corrupt PNG data (") + job.message + ")");
-    return std::nullopt;
-  }
-  if (!job.refusal.empty()) {
-    setError(error, job.refusal);
-    return std::nullopt;
-  }
+  if (!job.png || !job.info) return fail("out of memory");
+  if (!pngRun(job)) return fail(std::string("corrupt PNG data (") + job.message + ")");
+  if (!job.refusal.empty()) return fail(job.refusal);
   if (job.box) return job.box->finish();
   return std::move(job.out);
 }
@@ -516,21 +502,14 @@ bool jpegRun(JpegJob& job) {
   return true;
 }
 
-std::optional<PixelData> decodeJpeg(std::FILE* file, std::span<const std::uint8_t> bytes, const DecodeSize& size,
-                                    std::string* error) {
+Result<PixelData> decodeJpeg(std::FILE* file, std::span<const std::uint8_t> bytes, const DecodeSize& size) {
   JpegJob job;
   job.file = file;
   job.bytes = bytes;
   job.size = size;
-  if (!jpegRun(job)) {
-    setError(error, std::string(job.inHeader ? "truncated or invalid JPEG header (" : "corrupt or truncated JPEG data (") +
+  if (!jpegRun(job)) return fail(std::string(job.inHeader ? "truncated or invalid JPEG header (" : "corrupt or truncated JPEG data (") +
                         job.error.message + ")");
-    return std::nullopt;
-  }
-  if (!job.refusal.empty()) {
-    setError(error, job.refusal);
-    return std::nullopt;
-  }
+  if (!job.refusal.empty()) return fail(job.refusal);
   PixelData pixels = job.box ? job.box->finish() : std::move(job.out);
   return applyOrientation(std::move(pixels), job.orientation);
 }
@@ -547,98 +526,83 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens a photo for reading as it is decoded. Only a regular file: a FIFO or a device would block or never end.
-File openPhoto(const std::filesystem::path& file, std::string* error) {
+Result<File> openPhoto(const std::filesystem::path& file) {
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
-  if (ec) {
-    setError(error, ec.message());
-    return nullptr;
-  }
-  if (std::filesystem::is_directory(status)) {
-    setError(error, std::strerror(EISDIR));
-    return nullptr;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    setError(error, "not a regular file");
-    return nullptr;
-  }
+  if (ec) return fail(ec.message());
+  if (std::filesystem::is_directory(status)) return fail(std::strerror(EISDIR));
+  if (!std::filesystem::is_regular_file(status)) return fail("not a regular file");
   const auto size = std::filesystem::file_size(file, ec);
-  if (!ec && size > kMaxFileBytes) {
-    setError(error, "the file is too large (" + std::to_string(size) + " bytes)");
-    return nullptr;
-  }
+  if (!ec && size > kMaxFileBytes) return fail("the file is too large (" + std::to_string(size) + " bytes)");
   File f(std::fopen(file.c_str(), "rb"));
-  if (!f) setError(error, std::string("cannot read the file: ") + std::strerror(errno));
+  if (!f) return fail(std::string("cannot read the file: ") + std::strerror(errno));
   return f;
 }
 
 }  // namespace
 
-std::optional<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, const DecodeSize& size, std::string* error) {
-  if (bytes.empty()) {
-    setError(error, "the file is empty");
-    return std::nullopt;
-  }
-  if (startsWith(bytes, kPngSignature)) return decodePng(nullptr, bytes, size, error);
-  if (startsWith(bytes, kJpegSignature)) return decodeJpeg(nullptr, bytes, size, error);
-  setError(error, "not a PNG or JPEG image");
-  return std::nullopt;
+Result<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, const DecodeSize& size) {
+  if (bytes.empty()) return fail("the file is empty");
+  if (startsWith(bytes, kPngSignature)) return decodePng(nullptr, bytes, size);
+  if (startsWith(bytes, kJpegSignature)) return decodeJpeg(nullptr, bytes, size);
+  return fail("not a PNG or JPEG image");
 }
 
-std::optional<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, int maxDimension, std::string* error) {
-  return decodeMemory(bytes, DecodeSize{maxDimension, 0, 0}, error);
+Result<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, int maxDimension) {
+  return decodeMemory(bytes, DecodeSize{maxDimension, 0, 0});
 }
 
-std::optional<PixelData> decodeFile(const std::filesystem::path& file, const DecodeSize& size, std::string* error) {
-  File f = openPhoto(file, error);
-  if (!f) return std::nullopt;
+namespace {
+
+Result<PixelData> decodeOpened(const std::filesystem::path& file, const DecodeSize& size) {
+  auto opened = openPhoto(file);
+  if (!opened) return fail(std::move(opened).error());
+  const File f = std::move(*opened);
   std::uint8_t head[8] = {};
   const std::size_t got = std::fread(head, 1, sizeof head, f.get());
-  if (got == 0) {
-    setError(error, std::ferror(f.get()) ? std::string("cannot read the file: ") + std::strerror(errno) : "the file is empty");
-    return std::nullopt;
-  }
+  if (got == 0) return fail(std::ferror(f.get()) ? std::string("cannot read the file: ") + std::strerror(errno) : "the file is empty");
   const std::span<const std::uint8_t> start(head, got);
   std::rewind(f.get());
-  if (startsWith(start, kPngSignature)) return decodePng(f.get(), {}, size, error);
-  if (startsWith(start, kJpegSignature)) return decodeJpeg(f.get(), {}, size, error);
-  setError(error, "not a PNG or JPEG image");
-  return std::nullopt;
+  if (startsWith(start, kPngSignature)) return decodePng(f.get(), {}, size);
+  if (startsWith(start, kJpegSignature)) return decodeJpeg(f.get(), {}, size);
+  return fail("not a PNG or JPEG image");
 }
 
-std::optional<PixelData> decodeFile(const std::filesystem::path& file, int maxDimension, std::string* error) {
-  return decodeFile(file, DecodeSize{maxDimension, 0, 0}, error);
+// The reason alone, as every decoder gives it, with the file it is about.
+template <class T>
+Result<T> aboutFile(Result<T> result, const std::filesystem::path& file) {
+  if (!result) result.error().file = file.string();
+  return result;
 }
 
-std::optional<ImageInfo> probeFile(const std::filesystem::path& file, std::string* error) {
+}  // namespace
+
+Result<PixelData> decodeFile(const std::filesystem::path& file, const DecodeSize& size) {
+  return aboutFile(decodeOpened(file, size), file);
+}
+
+Result<PixelData> decodeFile(const std::filesystem::path& file, int maxDimension) {
+  return decodeFile(file, DecodeSize{maxDimension, 0, 0});
+}
+
+namespace {
+
+Result<ImageInfo> probeOpened(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     std::error_code ec;
-    setError(error, std::filesystem::exists(file, ec) ? "cannot read the file" : "no such file");
-    return std::nullopt;
+    return fail(std::filesystem::exists(file, ec) ? "cannot read the file" : "no such file");
   }
   std::uint8_t head[33] = {};
   in.read(reinterpret_cast<char*>(head), sizeof head);
   const std::span<const std::uint8_t> got(head, std::size_t(in.gcount()));
-  if (got.empty()) {
-    setError(error, "the file is empty");
-    return std::nullopt;
-  }
+  if (got.empty()) return fail("the file is empty");
   if (startsWith(got, kPngSignature)) {
-    if (got.size() < 33 || std::memcmp(head + 12, "IHDR", 4) != 0) {
-      setError(error, "truncated or invalid PNG header");
-      return std::nullopt;
-    }
+    if (got.size() < 33 || std::memcmp(head + 12, "IHDR", 4) != 0) return fail("truncated or invalid PNG header");
     const std::uint32_t w = bigEndian32(head + 16), h = bigEndian32(head + 20);
     const bool interlaced = head[28] != 0;
-    if (w == 0 || h == 0 || w > PNG_USER_WIDTH_MAX || h > PNG_USER_HEIGHT_MAX) {
-      setError(error, "invalid PNG size " + dimensions(w, h));
-      return std::nullopt;
-    }
-    if (std::string refusal = pngRefusal(w, h, interlaced); !refusal.empty()) {
-      setError(error, refusal);
-      return std::nullopt;
-    }
+    if (w == 0 || h == 0 || w > PNG_USER_WIDTH_MAX || h > PNG_USER_HEIGHT_MAX) return fail("invalid PNG size " + dimensions(w, h));
+    if (std::string refusal = pngRefusal(w, h, interlaced); !refusal.empty()) return fail(refusal);
     return ImageInfo{ImageFormat::PNG, int(w), int(h)};
   }
   if (startsWith(got, kJpegSignature)) {
@@ -652,17 +616,17 @@ std::optional<ImageInfo> probeFile(const std::filesystem::path& file, std::strin
           return in.good() && in.peek() != std::ifstream::traits_type::eof();
         },
         &exif);
-    if (std::string refusal = jpegRefusal(frame); !refusal.empty()) {
-      setError(error, frame.found ? refusal : "truncated or invalid JPEG header");
-      return std::nullopt;
-    }
+    if (std::string refusal = jpegRefusal(frame); !refusal.empty()) return fail(frame.found ? refusal : "truncated or invalid JPEG header");
     // The size as shown: upright.
     const bool swap = !exif.empty() && swapsSides(exifOrientation(exif));
     return ImageInfo{ImageFormat::JPEG, swap ? frame.height : frame.width, swap ? frame.width : frame.height};
   }
-  setError(error, "not a PNG or JPEG image");
-  return std::nullopt;
+  return fail("not a PNG or JPEG image");
 }
+
+}  // namespace
+
+Result<ImageInfo> probeFile(const std::filesystem::path& file) { return aboutFile(probeOpened(file), file); }
 
 std::vector<std::uint8_t> encodeJPEG(const PixelData& pixels, double quality) {
   if (pixels.width <= 0 || pixels.height <= 0 ||

@@ -5,12 +5,12 @@
 // decoded, row by row (a JPEG at the decoder's reduced size), and only the result is held whole.
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "Image.h"
+#include "Result.h"
 
 namespace kit::codec {
 
@@ -27,14 +27,14 @@ struct ImageInfo {
   int height = 0;
 };
 
-// The errors are the reason alone ("not a PNG or JPEG image"); the caller names the file.
-std::optional<PixelData> decodeFile(const std::filesystem::path& file, int maxDimension, std::string* error);
-std::optional<PixelData> decodeFile(const std::filesystem::path& file, const DecodeSize& size, std::string* error);
-std::optional<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, int maxDimension, std::string* error);
-std::optional<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, const DecodeSize& size, std::string* error);
+// An Error's message is the reason alone ("not a PNG or JPEG image"); a file's Error names the file.
+Result<PixelData> decodeFile(const std::filesystem::path& file, int maxDimension);
+Result<PixelData> decodeFile(const std::filesystem::path& file, const DecodeSize& size);
+Result<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, int maxDimension);
+Result<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, const DecodeSize& size);
 // Reads only the header: the format and the size as decoded (upright), or why decodeFile would refuse the file outright.
 // Cheap enough to run over a whole photo album.
-std::optional<ImageInfo> probeFile(const std::filesystem::path& file, std::string* error);
+Result<ImageInfo> probeFile(const std::filesystem::path& file);
 // JPEG at `quality` (0.0 to 1.0), 4:2:0, alpha dropped.
 std::vector<std::uint8_t> encodeJPEG(const PixelData& pixels, double quality);
 

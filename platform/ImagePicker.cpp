@@ -14,7 +14,7 @@ void ImagePickerController::setSourceType(ImagePickerSourceType type) {
   if (type == ImagePickerSourceType::Camera) return;  // no camera here: nothing to offer
   // Only what can be shown is offered; reading the headers keeps this quick for a large album.
   for (auto& file : listAlbumPhotos(Platform::current().config().photos))
-    if (codec::probeFile(file, nullptr)) m_photos.push_back(std::move(file));
+    if (codec::probeFile(file)) m_photos.push_back(std::move(file));
 }
 
 bool ImagePickerController::pick(const std::filesystem::path& file) {
@@ -25,17 +25,16 @@ bool ImagePickerController::pick(const std::filesystem::path& file) {
     for (const auto& photo : m_photos)
       if (photo.filename() == file) chosen = photo;
   }
-  std::string error;
   // Decoded once, at reduced size (a 12-Mpx JPEG by the decoder's own scaling): what the screen can show.
-  const Image image =
-      Image::fromFile(chosen, DecodeSize{kMaxPhotoDimension, kLargestPhotoDrawnWidth, kLargestPhotoDrawnHeight}, &error);
+  const auto image =
+      Image::fromFile(chosen, DecodeSize{kMaxPhotoDimension, kLargestPhotoDrawnWidth, kLargestPhotoDrawnHeight});
   if (!image) {
-    logNotice("could not read the photo " + file.string() + ": " + error);
+    logNotice("could not read the photo " + file.string() + ": " + image.error().message);
     return false;
   }
   // The delegate usually dismisses us from inside the callback: stay alive until it returns.
   const auto keepAlive = weak_from_this().lock();
-  if (m_delegate) m_delegate->imagePickerController_didFinishPickingImage_editingInfo(*this, image, EditingInfo{});
+  if (m_delegate) m_delegate->imagePickerController_didFinishPickingImage_editingInfo(*this, *image, EditingInfo{});
   return true;
 }
 

@@ -95,6 +95,10 @@ class [[nodiscard]] Result {
     if (has_value()) detail::noError();
     return std::get<1>(m_state);
   }
+  [[nodiscard]] Error& error() & {
+    if (has_value()) detail::noError();
+    return std::get<1>(m_state);
+  }
   Error&& error() && {
     if (has_value()) detail::noError();
     return std::get<1>(std::move(m_state));

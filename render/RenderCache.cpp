@@ -237,8 +237,8 @@ void RenderCache::prefetchThumbnails(const std::vector<std::filesystem::path>& f
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      kit::Image photo = kit::Image::fromFile(jobs[i].file, kit::DecodeSize{kit::kMaxPhotoDimension, pixels, pixels}, nullptr);
-      if (photo) jobs[i].surface = makeThumbnail(photo, pixels);
+      const auto photo = kit::Image::fromFile(jobs[i].file, kit::DecodeSize{kit::kMaxPhotoDimension, pixels, pixels});
+      if (photo) jobs[i].surface = makeThumbnail(*photo, pixels);
     }
   };
   {
@@ -272,8 +272,8 @@ cairo_surface_t* RenderCache::thumbnail(const std::filesystem::path& file, int p
   // A photo that cannot be decoded keeps an empty entry and is drawn as a blank cell; picking it is
   // refused (and reported) by the picker itself, so the drawing says nothing more.
   // Decoded only as large as the square needs: a 12-Mpx JPEG at an eighth by the decoder itself.
-  kit::Image photo = kit::Image::fromFile(file, kit::DecodeSize{kit::kMaxPhotoDimension, pixels, pixels}, nullptr);
-  if (photo) t.surface = makeThumbnail(photo, pixels);
+  const auto photo = kit::Image::fromFile(file, kit::DecodeSize{kit::kMaxPhotoDimension, pixels, pixels});
+  if (photo) t.surface = makeThumbnail(*photo, pixels);
   auto& slot = m_thumbnails[file];
   slot = std::move(t);
   return slot.surface.get();

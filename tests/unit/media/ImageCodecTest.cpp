@@ -6,10 +6,12 @@
 #include <cstdlib>
 
 #include "MediaTestSupport.h"
+#include "tests/support/Results.h"
 
 namespace {
 
 using namespace mediatest;
+using testsupport::reasonOf;
 namespace codec = kit::codec;
 
 std::uint32_t argb(int a, int r, int g, int b) {
@@ -30,9 +32,8 @@ TEST(ImageCodecJpeg, RoundTripAtQualityNinetyKeepsThePixelsClose) {
   ASSERT_GT(jpeg.size(), 100u);
   EXPECT_EQ(jpeg[0], 0xFF);
   EXPECT_EQ(jpeg[1], 0xD8);
-  std::string error;
-  const auto decoded = codec::decodeMemory(jpeg, 4096, &error);
-  ASSERT_TRUE(decoded) << error;
+  const auto decoded = codec::decodeMemory(jpeg, 4096);
+  ASSERT_TRUE(decoded) << decoded.error().message;
   ASSERT_EQ(decoded->width, 64);
   ASSERT_EQ(decoded->height, 48);
   EXPECT_LT(meanDifference(original, *decoded), 2.0);
@@ -46,12 +47,12 @@ TEST(ImageCodecJpeg, QualityRunsFromZeroToOneAndIsClamped) {
   EXPECT_LT(low.size(), high.size());
   EXPECT_EQ(codec::encodeJPEG(original, -3), codec::encodeJPEG(original, 0.0));
   EXPECT_EQ(codec::encodeJPEG(original, 7), high);
-  for (double q : {-3.0, 0.0, 0.5, 7.0}) EXPECT_TRUE(codec::decodeMemory(codec::encodeJPEG(original, q), 4096, nullptr));
+  for (double q : {-3.0, 0.0, 0.5, 7.0}) EXPECT_TRUE(codec::decodeMemory(codec::encodeJPEG(original, q), 4096));
 }
 
 TEST(ImageCodecJpeg, TransparentPixelsEncodeAsBlackAndEmptyImagesAsNothing) {
   kit::PixelData clear{16, 16, std::vector<std::uint32_t>(256, 0)};
-  const auto decoded = codec::decodeMemory(codec::encodeJPEG(clear, 0.9), 4096, nullptr);
+  const auto decoded = codec::decodeMemory(codec::encodeJPEG(clear, 0.9), 4096);
   ASSERT_TRUE(decoded);
   EXPECT_LE(channel(decoded->argb[100], 16), 2);
   EXPECT_TRUE(codec::encodeJPEG(kit::PixelData{}, 0.9).empty());
@@ -65,9 +66,8 @@ TEST(ImageCodecJpeg, LargeImagesAreScaledByTheDecoderToFit) {
     int maxDimension, width, height;
   } cases[] = {{4096, 800, 600}, {800, 800, 600}, {799, 700, 525}, {400, 400, 300}, {100, 100, 75}, {50, 50, 38}};
   for (const auto& c : cases) {
-    std::string error;
-    const auto decoded = codec::decodeFile(dir / "big.jpg", c.maxDimension, &error);
-    ASSERT_TRUE(decoded) << error;
+    const auto decoded = codec::decodeFile(dir / "big.jpg", c.maxDimension);
+    ASSERT_TRUE(decoded) << decoded.error().message;
     EXPECT_EQ(decoded->width, c.width) << "maxDimension " << c.maxDimension;
     EXPECT_EQ(decoded->height, c.height) << "maxDimension " << c.maxDimension;
     EXPECT_EQ(decoded->argb.size(), std::size_t(c.width) * std::size_t(c.height));
@@ -99,9 +99,8 @@ TEST(ImageCodecPng, EveryColourTypeBecomesPremultipliedArgb) {
   for (const auto& c : cases) {
     const fs::path file = dir / (std::string(c.name) + ".png");
     writePng(file, c.layout, [&](int, png_bytep row) { std::copy(c.row.begin(), c.row.end(), row); });
-    std::string error;
-    const auto decoded = codec::decodeFile(file, 4096, &error);
-    ASSERT_TRUE(decoded) << c.name << ": " << error;
+    const auto decoded = codec::decodeFile(file, 4096);
+    ASSERT_TRUE(decoded) << c.name << ": " << decoded.error().message;
     ASSERT_EQ(decoded->width, 2) << c.name;
     ASSERT_EQ(decoded->height, 1) << c.name;
     EXPECT_EQ(decoded->argb[0], c.first) << c.name;
@@ -115,14 +114,14 @@ TEST(ImageCodecPng, InterlacedDecodesLikeProgressiveRows) {
   for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = std::uint32_t(i * 2654435761u) | 0xff;
   writeRgbaPng(dir / "plain.png", 37, 23, rgba, false);
   writeRgbaPng(dir / "interlaced.png", 37, 23, rgba, true);
-  const auto plain = codec::decodeFile(dir / "plain.png", 4096, nullptr);
-  const auto interlaced = codec::decodeFile(dir / "interlaced.png", 4096, nullptr);
+  const auto plain = codec::decodeFile(dir / "plain.png", 4096);
+  const auto interlaced = codec::decodeFile(dir / "interlaced.png", 4096);
   ASSERT_TRUE(plain);
   ASSERT_TRUE(interlaced);
   EXPECT_EQ(plain->argb, interlaced->argb);
   // Scaled down, both take the same averages.
-  const auto plainSmall = codec::decodeFile(dir / "plain.png", 10, nullptr);
-  const auto interlacedSmall = codec::decodeFile(dir / "interlaced.png", 10, nullptr);
+  const auto plainSmall = codec::decodeFile(dir / "plain.png", 10);
+  const auto interlacedSmall = codec::decodeFile(dir / "interlaced.png", 10);
   ASSERT_TRUE(plainSmall);
   ASSERT_TRUE(interlacedSmall);
   EXPECT_EQ(plainSmall->argb, interlacedSmall->argb);
@@ -135,7 +134,7 @@ TEST(ImageCodecPng, ScalingDownAveragesPremultipliedBoxes) {
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 300; ++x) rgba[std::size_t(y * 300 + x)] = x < 100 ? 0xffffffffu : x < 200 ? 0x00ff0000u : 0xff0000ffu;
   writeRgbaPng(dir / "thirds.png", 300, 100, rgba);
-  const auto small = codec::decodeFile(dir / "thirds.png", 60, nullptr);
+  const auto small = codec::decodeFile(dir / "thirds.png", 60);
   ASSERT_TRUE(small);
   ASSERT_EQ(small->width, 60);
   ASSERT_EQ(small->height, 20);
@@ -145,7 +144,7 @@ TEST(ImageCodecPng, ScalingDownAveragesPremultipliedBoxes) {
   // 301 columns into 60: every target pixel still covers five or six whole source columns.
   std::vector<std::uint32_t> white(301 * 7, 0xffffffffu);
   writeRgbaPng(dir / "odd.png", 301, 7, white);
-  const auto odd = codec::decodeFile(dir / "odd.png", 60, nullptr);
+  const auto odd = codec::decodeFile(dir / "odd.png", 60);
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->width, 60);
   EXPECT_EQ(odd->height, 1);
@@ -160,9 +159,8 @@ TEST(ImageCodecHuge, APngIsReadRowByRowIntoTheBound) {
   writePng(dir / "huge.png", {20000, 2000, 1, PNG_COLOR_TYPE_GRAY, false, {}, {}},
            [](int y, png_bytep row) { std::fill(row, row + 2500, y < 1000 ? 0x00 : 0xFF); });
   const std::uint64_t before = peakResidentBytes();
-  std::string error;
-  const auto decoded = codec::decodeFile(dir / "huge.png", 4096, &error);
-  ASSERT_TRUE(decoded) << error;
+  const auto decoded = codec::decodeFile(dir / "huge.png", 4096);
+  ASSERT_TRUE(decoded) << decoded.error().message;
   EXPECT_EQ(decoded->width, 4096);
   EXPECT_EQ(decoded->height, 410);
   EXPECT_EQ(decoded->argb.front(), argb(255, 0, 0, 0));
@@ -175,32 +173,34 @@ TEST(ImageCodecHuge, APngOfTwentyThousandSquareNeedsOnlyItsHeaderToBeJudged) {
   writeBytes(dir / "plain.png", pngHeaderOnly(20000, 20000, false));
   writeBytes(dir / "interlaced.png", pngHeaderOnly(20000, 20000, true));
   const std::uint64_t before = peakResidentBytes();
-  std::string error;
   // Row by row it is read as far as the rows go (here, none): only the scaled result is allocated.
-  EXPECT_FALSE(codec::decodeFile(dir / "plain.png", 4096, &error));
-  EXPECT_TRUE(error.starts_with("corrupt PNG data (")) << error;
+  const auto plain = codec::decodeFile(dir / "plain.png", 4096);
+  EXPECT_FALSE(plain);
+  EXPECT_TRUE(reasonOf(plain).starts_with("corrupt PNG data (")) << reasonOf(plain);
   EXPECT_LT(peakResidentBytes() - before, std::uint64_t(200) << 20);
-  const auto info = codec::probeFile(dir / "plain.png", &error);
-  ASSERT_TRUE(info) << error;
+  const auto info = codec::probeFile(dir / "plain.png");
+  ASSERT_TRUE(info) << reasonOf(info);
   EXPECT_EQ(info->width, 20000);
   // An interlaced one would have to be held whole: refused.
-  EXPECT_FALSE(codec::decodeFile(dir / "interlaced.png", 4096, &error));
-  EXPECT_EQ(error, "interlaced PNG image of 20000x20000 pixels is too large");
+  const auto interlaced = codec::decodeFile(dir / "interlaced.png", 4096);
+  EXPECT_FALSE(interlaced);
+  EXPECT_EQ(reasonOf(interlaced), "interlaced PNG image of 20000x20000 pixels is too large");
   // Beyond 20000x20000 even reading it row by row would take too long.
   writeBytes(dir / "larger.png", pngHeaderOnly(20001, 20000, false));
-  EXPECT_FALSE(codec::decodeFile(dir / "larger.png", 4096, &error));
-  EXPECT_EQ(error, "PNG image of 20001x20000 pixels is too large");
-  EXPECT_FALSE(codec::probeFile(dir / "larger.png", &error));
-  EXPECT_EQ(error, "PNG image of 20001x20000 pixels is too large");
+  const auto larger = codec::decodeFile(dir / "larger.png", 4096);
+  EXPECT_FALSE(larger);
+  EXPECT_EQ(reasonOf(larger), "PNG image of 20001x20000 pixels is too large");
+  const auto largerProbed = codec::probeFile(dir / "larger.png");
+  EXPECT_FALSE(largerProbed);
+  EXPECT_EQ(reasonOf(largerProbed), "PNG image of 20001x20000 pixels is too large");
 }
 
 TEST(ImageCodecHuge, AJpegOfTwentyThousandSquareIsScaledByTheDecoder) {
   ScratchFolder dir;
   writeBytes(dir / "huge.jpg", flatGreyJpeg(20000, 20000));
   const std::uint64_t before = peakResidentBytes();
-  std::string error;
-  const auto decoded = codec::decodeFile(dir / "huge.jpg", 4096, &error);
-  ASSERT_TRUE(decoded) << error;
+  const auto decoded = codec::decodeFile(dir / "huge.jpg", 4096);
+  ASSERT_TRUE(decoded) << decoded.error().message;
   EXPECT_EQ(decoded->width, 2500);  // an eighth
   EXPECT_EQ(decoded->height, 2500);
   EXPECT_EQ(decoded->argb[1234567], argb(255, 128, 128, 128));
@@ -210,9 +210,8 @@ TEST(ImageCodecHuge, AJpegOfTwentyThousandSquareIsScaledByTheDecoder) {
 TEST(ImageCodecHuge, AJpegBeyondTheDecodersScalingIsAveragedFurther) {
   ScratchFolder dir;
   writeBytes(dir / "wide.jpg", flatGreyJpeg(60000, 800));
-  std::string error;
-  const auto decoded = codec::decodeFile(dir / "wide.jpg", 4096, &error);
-  ASSERT_TRUE(decoded) << error;
+  const auto decoded = codec::decodeFile(dir / "wide.jpg", 4096);
+  ASSERT_TRUE(decoded) << decoded.error().message;
   EXPECT_EQ(decoded->width, 4096);
   EXPECT_EQ(decoded->height, 55);
   EXPECT_EQ(decoded->argb[100], argb(255, 128, 128, 128));
@@ -224,9 +223,8 @@ TEST(ImageCodecHuge, AJpegOfFiftySixThousandSquareStaysWithinTheBoundWhileDecodi
   ScratchFolder dir;
   writeBytes(dir / "largest.jpg", flatGreyJpeg(56000, 56000));
   const std::uint64_t before = peakResidentBytes();
-  std::string error;
-  const auto decoded = codec::decodeFile(dir / "largest.jpg", 4096, &error);
-  ASSERT_TRUE(decoded) << error;
+  const auto decoded = codec::decodeFile(dir / "largest.jpg", 4096);
+  ASSERT_TRUE(decoded) << decoded.error().message;
   EXPECT_EQ(decoded->width, 4096);
   EXPECT_EQ(decoded->height, 4096);
   EXPECT_EQ(decoded->argb[4096 * 2000 + 17], argb(255, 128, 128, 128));
@@ -246,15 +244,14 @@ TEST(ImageCodecCover, APhotoIsDecodedJustLargeEnoughToCoverTheBox) {
     int width, height;
   } cases[] = {{"landscape.jpg", 1280, 960}, {"portrait.jpg", 720, 960}, {"small.jpg", 500, 400}, {"wide.png", 1440, 960}};
   for (const auto& c : cases) {
-    std::string error;
-    const auto decoded = codec::decodeFile(dir / c.file, kit::DecodeSize{4096, 640, 960}, &error);
-    ASSERT_TRUE(decoded) << c.file << ": " << error;
+    const auto decoded = codec::decodeFile(dir / c.file, kit::DecodeSize{4096, 640, 960});
+    ASSERT_TRUE(decoded) << c.file << ": " << decoded.error().message;
     EXPECT_EQ(decoded->width, c.width) << c.file;
     EXPECT_EQ(decoded->height, c.height) << c.file;
   }
   // The scaled decode still shows the photo: the gradient's corners survive.
   const auto full = gradient(2000, 1500);
-  const auto small = codec::decodeFile(dir / "landscape.jpg", kit::DecodeSize{4096, 640, 960}, nullptr);
+  const auto small = codec::decodeFile(dir / "landscape.jpg", kit::DecodeSize{4096, 640, 960});
   for (int shift : {16, 8}) {
     EXPECT_NEAR(channel(small->argb[0], shift), channel(full.argb[0], shift), 12);
     EXPECT_NEAR(channel(small->argb.back(), shift), channel(full.argb.back(), shift), 12);
@@ -277,12 +274,12 @@ TEST(ImageCodecHuge, ImagesThatMustBeHeldWholeAreRefusedFromTheHeader) {
   } cases[] = {{"progressive.jpg", "progressive JPEG image of 20000x20000 pixels is too large"},
                {"interlaced.png", "interlaced PNG image of 20000x20000 pixels is too large"}};
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(codec::decodeFile(dir / c.file, 4096, &error)) << c.file;
-    EXPECT_EQ(error, c.reason);
-    std::string probeError;
-    EXPECT_FALSE(codec::probeFile(dir / c.file, &probeError)) << c.file;
-    EXPECT_EQ(probeError, c.reason);
+    const auto decoded = codec::decodeFile(dir / c.file, 4096);
+    EXPECT_FALSE(decoded) << c.file;
+    EXPECT_EQ(reasonOf(decoded), c.reason);
+    const auto probed = codec::probeFile(dir / c.file);
+    EXPECT_FALSE(probed) << c.file;
+    EXPECT_EQ(reasonOf(probed), c.reason);
   }
 }
 
@@ -317,14 +314,14 @@ TEST(ImageCodecBadInput, EachFaultGivesItsOwnClearReason) {
       {"folder.jpg", "Is a directory"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(codec::decodeFile(dir / c.file, 4096, &error)) << c.file;
-    EXPECT_TRUE(error.starts_with(c.reasonStart)) << c.file << ": " << error;
+    const auto decoded = codec::decodeFile(dir / c.file, 4096);
+    EXPECT_FALSE(decoded) << c.file;
+    EXPECT_TRUE(reasonOf(decoded).starts_with(c.reasonStart)) << c.file << ": " << reasonOf(decoded);
   }
-  EXPECT_TRUE(codec::decodeFile(dir / "good.png", 4096, nullptr));
-  std::string error;
-  EXPECT_FALSE(codec::decodeMemory({}, 4096, &error));
-  EXPECT_EQ(error, "the file is empty");
+  EXPECT_TRUE(codec::decodeFile(dir / "good.png", 4096));
+  const auto empty = codec::decodeMemory({}, 4096);
+  EXPECT_FALSE(empty);
+  EXPECT_EQ(reasonOf(empty), "the file is empty");
 }
 
 TEST(ImageCodecProbe, ReadsOnlyTheHeaderAndAgreesWithTheDecoder) {
@@ -347,15 +344,14 @@ TEST(ImageCodecProbe, ReadsOnlyTheHeaderAndAgreesWithTheDecoder) {
   } cases[] = {{"photo.jpg", true, 320, 200}, {"icon.png", true, 40, 30}, {"exif.jpg", true, 10, 12},
                {"empty.png", false, 0, 0},    {"note.jpg", false, 0, 0},  {"missing.png", false, 0, 0}};
   for (const auto& c : cases) {
-    std::string error;
-    const auto info = codec::probeFile(dir / c.file, &error);
-    EXPECT_EQ(bool(info), c.ok) << c.file << ": " << error;
+    const auto info = codec::probeFile(dir / c.file);
+    EXPECT_EQ(bool(info), c.ok) << c.file << ": " << reasonOf(info);
     if (info) {
       EXPECT_EQ(info->width, c.width) << c.file;
       EXPECT_EQ(info->height, c.height) << c.file;
-      EXPECT_TRUE(codec::decodeFile(dir / c.file, 4096, nullptr)) << c.file;
+      EXPECT_TRUE(codec::decodeFile(dir / c.file, 4096)) << c.file;
     } else {
-      EXPECT_FALSE(error.empty()) << c.file;
+      EXPECT_FALSE(reasonOf(info).empty()) << c.file;
     }
   }
 }

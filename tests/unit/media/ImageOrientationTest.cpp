@@ -98,14 +98,13 @@ TEST(ImageOrientation, EveryOrientationDecodesUprightInBothByteOrders) {
       const std::string what = "orientation " + std::to_string(u.orientation) + (bigEndian ? " (MM)" : " (II)");
       const auto file = dir / ("o" + std::to_string(u.orientation) + (bigEndian ? "m" : "i") + ".jpg");
       writeBytes(file, orientedFixture(u.orientation, bigEndian));
-      std::string error;
-      const auto fromFile = codec::decodeFile(file, 4096, &error);
-      ASSERT_TRUE(fromFile) << what << ": " << error;
+      const auto fromFile = codec::decodeFile(file, 4096);
+      ASSERT_TRUE(fromFile) << what << ": " << fromFile.error().message;
       expectQuadrants(*fromFile, u, what + ", from the file");
-      const auto fromMemory = codec::decodeMemory(orientedFixture(u.orientation, bigEndian), 4096, &error);
+      const auto fromMemory = codec::decodeMemory(orientedFixture(u.orientation, bigEndian), 4096);
       ASSERT_TRUE(fromMemory) << what;
       expectQuadrants(*fromMemory, u, what + ", from memory");
-      const auto probed = codec::probeFile(file, &error);
+      const auto probed = codec::probeFile(file);
       ASSERT_TRUE(probed) << what;
       EXPECT_EQ(probed->width, u.width) << what << ": the album's probe gives the size as shown";
       EXPECT_EQ(probed->height, u.height) << what;
@@ -114,7 +113,7 @@ TEST(ImageOrientation, EveryOrientationDecodesUprightInBothByteOrders) {
 
 TEST(ImageOrientation, ATagThatIsNoOrientationLeavesThePixelsAsStored) {
   for (int value : {0, 9, 0xffff}) {
-    const auto decoded = codec::decodeMemory(orientedFixture(value), 4096, nullptr);
+    const auto decoded = codec::decodeMemory(orientedFixture(value), 4096);
     ASSERT_TRUE(decoded) << value;
     expectQuadrants(*decoded, kUpright[0], "value " + std::to_string(value));
   }
@@ -122,7 +121,7 @@ TEST(ImageOrientation, ATagThatIsNoOrientationLeavesThePixelsAsStored) {
   auto cut = codec::encodeJPEG(storedQuadrants(), 1.0);
   const std::vector<std::uint8_t> broken = {0xFF, 0xE1, 0x00, 0x0C, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0};
   cut.insert(cut.begin() + 2, broken.begin(), broken.end());
-  const auto decoded = codec::decodeMemory(cut, 4096, nullptr);
+  const auto decoded = codec::decodeMemory(cut, 4096);
   ASSERT_TRUE(decoded);
   expectQuadrants(*decoded, kUpright[0], "a cut EXIF segment");
 }
@@ -148,7 +147,7 @@ TEST(ImageOrientation, APickedPhotoIsUprightEverywhereAndStoredWithoutTheTag) {
   const kit::Data& stored = *storedData;
   const std::string bytes(stored.bytes.begin(), stored.bytes.end());
   EXPECT_EQ(bytes.find("Exif"), std::string::npos) << "the stored JPEG carries no EXIF segment";
-  const auto decoded = codec::decodeMemory(stored.bytes, 0, nullptr);
+  const auto decoded = codec::decodeMemory(stored.bytes, 0);
   ASSERT_TRUE(decoded);
   expectQuadrants(*decoded, turned, "the stored JPEG");
 

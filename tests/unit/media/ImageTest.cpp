@@ -117,9 +117,9 @@ TEST_F(ImageTest, StretchableCopySharesThePixelsAndTheSource) {
 
 TEST_F(ImageTest, APhotoGoesThroughJpegAndBackNamedAfterItsFile) {
   writeBytes(photos / "Beach.jpg", kit::codec::encodeJPEG(gradient(300, 200), 0.95));
-  std::string error;
-  const kit::Image photo = kit::Image::fromFile(photos / "Beach.jpg", &error);
-  ASSERT_TRUE(photo) << error;
+  const auto read = kit::Image::fromFile(photos / "Beach.jpg");
+  ASSERT_TRUE(read) << read.error().message;
+  const kit::Image& photo = *read;
   EXPECT_EQ(photo.source(), "photo:Beach.jpg");
   EXPECT_EQ(photo.fileName(), "Beach.jpg");
   EXPECT_EQ(photo.size(), (kit::Size{300, 200}));
@@ -142,16 +142,17 @@ TEST_F(ImageTest, APhotoGoesThroughJpegAndBackNamedAfterItsFile) {
 
 TEST_F(ImageTest, APhotoThatCannotBeReadSaysWhy) {
   writeText(photos / "notes.jpg", "shopping list");
-  std::string error;
-  EXPECT_FALSE(kit::Image::fromFile(photos / "notes.jpg", &error));
-  EXPECT_EQ(error, "not a PNG or JPEG image");
-  EXPECT_FALSE(kit::Image::fromFile(photos / "gone.jpg", nullptr));
+  const auto notes = kit::Image::fromFile(photos / "notes.jpg");
+  ASSERT_FALSE(notes);
+  EXPECT_EQ(notes.error().message, "not a PNG or JPEG image");
+  EXPECT_FALSE(kit::Image::fromFile(photos / "gone.jpg"));
 }
 
 TEST_F(ImageTest, AHugePhotoIsScaledToTheAlbumBound) {
   writeBytes(photos / "Panorama.jpg", flatGreyJpeg(12000, 3000));
-  const kit::Image photo = kit::Image::fromFile(photos / "Panorama.jpg");
-  ASSERT_TRUE(photo);
+  const auto read = kit::Image::fromFile(photos / "Panorama.jpg");
+  ASSERT_TRUE(read);
+  const kit::Image& photo = *read;
   EXPECT_LE(photo.pixels()->width, kit::kMaxPhotoDimension);
   EXPECT_LE(photo.pixels()->height, kit::kMaxPhotoDimension);
   EXPECT_EQ(photo.pixels()->width, 3000);  // a quarter

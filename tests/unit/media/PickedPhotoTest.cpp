@@ -37,7 +37,7 @@ TEST(PickedPhoto, IsKeptAndStoredAtTheLargestSizeTheScreenDraws) {
     EXPECT_EQ(vc.ui.Review2.image().pixels(), picked) << c.file << ": the previews share one copy";
     const auto stored = kit::UserDefaults::standardUserDefaults().dataForKey("image");
     ASSERT_TRUE(stored) << c.file;
-    const auto decoded = kit::codec::decodeMemory(stored->bytes, 0, nullptr);
+    const auto decoded = kit::codec::decodeMemory(stored->bytes, 0);
     ASSERT_TRUE(decoded) << c.file;
     EXPECT_EQ(decoded->width, c.keptW) << c.file;
     EXPECT_EQ(decoded->height, c.keptH) << c.file;

@@ -138,9 +138,8 @@ TEST(TwoInstances, PhotosPickedTogetherWhileTheStoreIsLockedAreSaved) {
   kit::UserDefaults after(store);
   const auto image = after.dataForKey("image");
   ASSERT_TRUE(image.has_value());
-  std::string error;
-  const auto pixels = kit::codec::decodeMemory(image->bytes, kit::kMaxPhotoDimension, &error);
-  ASSERT_TRUE(pixels.has_value()) << error;
+  const auto pixels = kit::codec::decodeMemory(image->bytes, kit::kMaxPhotoDimension);
+  ASSERT_TRUE(pixels.has_value()) << pixels.error().message;
   EXPECT_GT(pixels->width, 0);
   EXPECT_EQ(after.integerForKey("Mossvarentil"), 5);
 }
