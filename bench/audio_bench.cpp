@@ -28,13 +28,13 @@ double median(std::vector<double> v) {
 
 int main() {
   const auto start = Clock::now();
-  std::string error;
-  auto module = kit::AudioModule::open(kit::AudioModule::defaultFile(), error);
+  auto opened = kit::AudioModule::open(kit::AudioModule::defaultFile());
   const double loadMs = msSince(start);
-  if (!module) {
-    std::fprintf(stderr, "bench_audio: %s\n", error.c_str());
+  if (!opened) {
+    std::fprintf(stderr, "bench_audio: %s\n", opened.error().message.c_str());
     return 1;
   }
+  const auto module = std::move(*opened);
   std::printf("decoder module load (dlopen, FFmpeg included): %.1f ms\n\n", loadMs);
   std::printf("%-18s %8s %10s %12s %14s\n", "file", "seconds", "probe ms", "decode ms", "x real time");
 
@@ -46,10 +46,10 @@ int main() {
     double seconds = 0;
     for (int round = 0; round < kRounds; ++round) {
       auto t = Clock::now();
-      auto info = module->probe(file, error);
+      auto info = module->probe(file);
       probes.push_back(msSince(t));
       if (!info) {
-        std::fprintf(stderr, "bench_audio: %s\n", error.c_str());
+        std::fprintf(stderr, "bench_audio: %s\n", info.error().message.c_str());
         return 1;
       }
       seconds = info->seconds;
@@ -57,10 +57,10 @@ int main() {
       const std::filesystem::path copy = scratch / (std::to_string(round) + ".m4r");
       std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
       t = Clock::now();
-      auto pcm = module->decode(copy, 44100, 2, error);
+      auto pcm = module->decode(copy, 44100, 2);
       decodes.push_back(msSince(t));
       if (!pcm) {
-        std::fprintf(stderr, "bench_audio: %s\n", error.c_str());
+        std::fprintf(stderr, "bench_audio: %s\n", pcm.error().message.c_str());
         return 1;
       }
     }

@@ -13,18 +13,14 @@ extern char** environ;
 
 namespace kit {
 
-std::unique_ptr<AudioDecoderProcess> AudioDecoderProcess::start(const std::filesystem::path& helper,
-                                                                const std::vector<std::string>& args,
-                                                                std::string& error) {
+Result<std::unique_ptr<AudioDecoderProcess>> AudioDecoderProcess::start(const std::filesystem::path& helper,
+                                                                        const std::vector<std::string>& args) {
   int output[2], errors[2];
-  if (::pipe2(output, O_CLOEXEC) != 0) {
-    error = "cannot start the sound decoder: " + std::string(std::strerror(errno));
-    return nullptr;
-  }
+  if (::pipe2(output, O_CLOEXEC) != 0) return fail("cannot start the sound decoder: " + std::string(std::strerror(errno)));
   if (::pipe2(errors, O_CLOEXEC) != 0) {
-    error = "cannot start the sound decoder: " + std::string(std::strerror(errno));
+    const int err = errno;
     ::close(output[0]), ::close(output[1]);
-    return nullptr;
+    return fail("cannot start the sound decoder: " + std::string(std::strerror(err)));
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -44,8 +40,7 @@ std::unique_ptr<AudioDecoderProcess> AudioDecoderProcess::start(const std::files
   if (r != 0) {
     ::close(output[0]);
     ::close(errors[0]);
-    error = "cannot start the sound decoder " + helper.string() + ": " + std::strerror(r);
-    return nullptr;
+    return fail("cannot start the sound decoder " + helper.string() + ": " + std::strerror(r));
   }
   return std::make_unique<AudioDecoderProcess>(pid, output[0], errors[0]);
 }
@@ -73,7 +68,7 @@ std::int64_t AudioDecoderProcess::read(void* out, std::int64_t bytes) {
   return done;
 }
 
-bool AudioDecoderProcess::finish(std::string& error) {
+Result<void> AudioDecoderProcess::finish() {
   // What is left of its output is not wanted: closing it ends a process still writing.
   char sink[4096];
   while (read(sink, sizeof sink) > 0) {
@@ -88,12 +83,11 @@ bool AudioDecoderProcess::finish(std::string& error) {
   while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
   }
   m_reaped = true;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
-  if (!said.empty()) error = said;
-  else if (WIFSIGNALED(status)) error = "the sound decoder stopped on signal " + std::to_string(WTERMSIG(status));
-  else error = "the sound decoder failed (status " + std::to_string(WEXITSTATUS(status)) + ")";
-  return false;
+  if (!said.empty()) return fail(said);
+  if (WIFSIGNALED(status)) return fail("the sound decoder stopped on signal " + std::to_string(WTERMSIG(status)));
+  return fail("the sound decoder failed (status " + std::to_string(WEXITSTATUS(status)) + ")");
 }
 
 }  // namespace kit

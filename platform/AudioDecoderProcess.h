@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "Result.h"
+
 namespace kit {
 
 class AudioDecoderProcess {
  public:
-  // Starts `helper` with `args`; null, with the reason in `error`, when it cannot be started.
-  static std::unique_ptr<AudioDecoderProcess> start(const std::filesystem::path& helper,
-                                                    const std::vector<std::string>& args, std::string& error);
+  // Starts `helper` with `args`; an Error when it cannot be started.
+  static Result<std::unique_ptr<AudioDecoderProcess>> start(const std::filesystem::path& helper,
+                                                            const std::vector<std::string>& args);
   AudioDecoderProcess(pid_t pid, int output, int errors) : m_pid(pid), m_output(output), m_errors(errors) {}
   ~AudioDecoderProcess();
   AudioDecoderProcess(const AudioDecoderProcess&) = delete;
@@ -23,8 +25,8 @@ class AudioDecoderProcess {
 
   // Up to `bytes` of its output, waiting for them; fewer only at its end (0 then).
   std::int64_t read(void* out, std::int64_t bytes);
-  // Waits for its end: true when it ended well, else false with its error line (or how it ended) in `error`.
-  bool finish(std::string& error);
+  // Waits for its end: an Error with its error line (or how it ended) unless it ended well.
+  Result<void> finish();
 
  private:
   pid_t m_pid;

@@ -47,7 +47,7 @@ std::optional<Identity> identify(const std::filesystem::path& file) {
 struct SharedModule {
   std::once_flag opened;
   std::unique_ptr<AudioModule> module;
-  std::string error;  // why there is none
+  std::string error;  // why there is none, for the log
   bool told = false;  // the log has heard it; main thread
   bool apart = false;  // decode in a process of its own
   std::mutex mutex;  // guards `worker`
@@ -97,34 +97,29 @@ AudioModule::AudioModule(Key, std::unique_ptr<Library> library, const PellimoreD
 
 AudioModule::AudioModule(Key, std::filesystem::path helper) : m_helper(std::move(helper)) {}
 
-std::unique_ptr<AudioModule> AudioModule::openApart(const std::filesystem::path& helper, std::string& error) {
-  if (::access(helper.c_str(), X_OK) != 0) {
-    error = "cannot run the sound decoder " + helper.string() + ": " + std::strerror(errno);
-    return nullptr;
-  }
+Result<std::unique_ptr<AudioModule>> AudioModule::openApart(const std::filesystem::path& helper) {
+  if (::access(helper.c_str(), X_OK) != 0)
+    return fail("cannot run the sound decoder " + helper.string() + ": " + std::strerror(errno));
   return std::make_unique<AudioModule>(Key{}, helper);
 }
 
 AudioModule::~AudioModule() = default;
 
-std::unique_ptr<AudioModule> AudioModule::open(const std::filesystem::path& file, std::string& error) {
+Result<std::unique_ptr<AudioModule>> AudioModule::open(const std::filesystem::path& file) {
   dlerror();
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* text = dlerror();
     const std::string why = text ? text : "unknown error";
     // The loader's text mostly begins with the file already.
-    error = "cannot load the sound decoder " + (why.starts_with(file.string()) ? why : file.string() + ": " + why);
-    return nullptr;
+    return fail("cannot load the sound decoder " + (why.starts_with(file.string()) ? why : file.string() + ": " + why));
   }
   auto library = std::make_unique<Library>(handle);
   auto entry = reinterpret_cast<PellimoreDecoderEntry>(dlsym(handle, PELLIMORE_DECODER_ENTRY));
   const PellimoreDecoderApi* api = entry ? entry() : nullptr;
   if (!api || api->abi_version != PELLIMORE_DECODER_ABI_VERSION || !api->probe || !api->decode ||
-      !api->stream_open || !api->stream_read || !api->stream_close) {
-    error = "the sound decoder " + file.string() + " is not one this build can use";
-    return nullptr;
-  }
+      !api->stream_open || !api->stream_read || !api->stream_close)
+    return fail("the sound decoder " + file.string() + " is not one this build can use");
   return std::make_unique<AudioModule>(Key{}, std::move(library), api);
 }
 
@@ -137,9 +132,15 @@ std::filesystem::path AudioModule::defaultFile() {
 static AudioModule* openShared() {
   SharedModule& state = sharedModule();
   std::call_once(state.opened, [&] {
-    if (state.apart) state.module = AudioModule::openApart(AudioModule::helperFile(), state.error);
+    if (state.apart) {
+      if (auto apart = AudioModule::openApart(AudioModule::helperFile())) state.module = std::move(*apart);
+      else state.error = apart.error().message;
+    }
     // Without its process, the decoder runs in this one.
-    if (!state.module) state.module = AudioModule::open(AudioModule::defaultFile(), state.error);
+    if (!state.module) {
+      if (auto inside = AudioModule::open(AudioModule::defaultFile())) state.module = std::move(*inside);
+      else state.error = inside.error().message;
+    }
   });
   return state.module.get();
 }
@@ -168,11 +169,11 @@ void AudioModule::prepare(const std::filesystem::path& file, int sampleRate, int
     if (before.joinable()) before.join();
     AudioModule* module = openShared();
     if (!module) return;
-    std::string error;
-    const auto info = module->probe(file, error);
+    const auto info = module->probe(file);
     if (!info) return;  // the player made for it finds the same and says so
     if (info->seconds <= kWholeSeconds) {
-      if (!module->decode(file, sampleRate, channels, error)) logNoticeQuietly("no sound: " + error);  // a worker
+      if (const auto pcm = module->decode(file, sampleRate, channels); !pcm)
+        logNoticeQuietly("no sound: " + pcm.error().message);  // a worker
       return;
     }
     const auto identity = identify(file);
@@ -194,7 +195,7 @@ void AudioModule::waitForPreparation() {
   if (worker.joinable()) worker.join();
 }
 
-std::optional<SoundInfo> AudioModule::probe(const std::filesystem::path& file, std::string& error) {
+Result<SoundInfo> AudioModule::probe(const std::filesystem::path& file) {
   const auto identity = identify(file);
   if (identity) {
     std::lock_guard lock(m_mutex);
@@ -206,25 +207,20 @@ std::optional<SoundInfo> AudioModule::probe(const std::filesystem::path& file, s
   }
   PellimoreAudioInfo found{};
   if (decodesApart()) {
-    auto process = AudioDecoderProcess::start(m_helper, {"probe", file.string()}, error);
-    if (!process) return std::nullopt;
+    auto process = AudioDecoderProcess::start(m_helper, {"probe", file.string()});
+    if (!process) return fail(std::move(process).error());
     char text[256] = {};
-    process->read(text, sizeof text - 1);
-    if (!process->finish(error)) return std::nullopt;
+    (*process)->read(text, sizeof text - 1);
+    if (auto ended = (*process)->finish(); !ended) return fail(std::move(ended).error());
     long long frames = 0;
     if (std::sscanf(text, "%lld %d %d", &frames, &found.sample_rate, &found.channels) != 3 || frames <= 0 ||
-        found.sample_rate <= 0 || found.channels <= 0) {
-      error = file.string() + ": the sound decoder gave no length";
-      return std::nullopt;
-    }
+        found.sample_rate <= 0 || found.channels <= 0)
+      return fail(file.string() + ": the sound decoder gave no length");
     found.frames = frames;
     found.seconds = static_cast<double>(frames) / found.sample_rate;
   } else {
     char text[kErrorSize] = {};
-    if (m_api->probe(file.c_str(), &found, text, sizeof text) != 0) {
-      error = text;
-      return std::nullopt;
-    }
+    if (m_api->probe(file.c_str(), &found, text, sizeof text) != 0) return fail(text);
   }
   const SoundInfo info{found.frames, found.sample_rate, found.channels, found.seconds};
   if (identity) {
@@ -236,33 +232,28 @@ std::optional<SoundInfo> AudioModule::probe(const std::filesystem::path& file, s
 }
 
 // The whole sound from pellimore-decode, as the module's own decode gives it.
-bool AudioModule::readWhole(const std::filesystem::path& file, int sampleRate, int channels, Pcm& pcm,
-                            std::string& error) {
-  auto stream = openStream(file, sampleRate, channels, error);
-  if (!stream) return false;
+Result<Pcm> AudioModule::readWhole(const std::filesystem::path& file, int sampleRate, int channels) {
+  auto stream = openStream(file, sampleRate, channels);
+  if (!stream) return fail(std::move(stream).error());
+  Pcm pcm;
   pcm.sampleRate = sampleRate;
   pcm.channels = channels;
   constexpr std::int64_t kChunk = 16384;
   const std::int64_t limit = static_cast<std::int64_t>(kKeptSeconds * sampleRate);
   for (std::int64_t frames = 0;;) {
-    if (frames >= limit) {
-      error = file.string() + ": too long to keep whole";
-      return false;
-    }
+    if (frames >= limit) return fail(file.string() + ": too long to keep whole");
     const std::size_t at = pcm.samples.size();
     pcm.samples.resize(at + static_cast<std::size_t>(kChunk * channels));
-    const std::int64_t got = stream->read(pcm.samples.data() + at, kChunk, error);
-    if (got < 0) return false;
+    const auto read = (*stream)->read(pcm.samples.data() + at, kChunk);
+    if (!read) return fail(std::move(read).error());
+    const std::int64_t got = *read;
     pcm.samples.resize(at + static_cast<std::size_t>(got * channels));
     frames += got;
     if (got == 0) break;
   }
-  if (pcm.samples.empty()) {
-    error = file.string() + ": the audio stream holds no sound";
-    return false;
-  }
+  if (pcm.samples.empty()) return fail(file.string() + ": the audio stream holds no sound");
   pcm.samples.shrink_to_fit();
-  return true;
+  return pcm;
 }
 
 std::shared_ptr<const Pcm> AudioModule::decoded(const std::filesystem::path& file, int sampleRate, int channels) {
@@ -277,8 +268,8 @@ std::shared_ptr<const Pcm> AudioModule::decoded(const std::filesystem::path& fil
   return nullptr;
 }
 
-std::shared_ptr<const Pcm> AudioModule::decode(const std::filesystem::path& file, int sampleRate, int channels,
-                                               std::string& error) {
+Result<std::shared_ptr<const Pcm>> AudioModule::decode(const std::filesystem::path& file, int sampleRate,
+                                                       int channels) {
   if (auto kept = decoded(file, sampleRate, channels)) return kept;
   const auto identity = identify(file);
 
@@ -297,13 +288,12 @@ std::shared_ptr<const Pcm> AudioModule::decode(const std::filesystem::path& file
     }
   } sink;
   if (decodesApart()) {
-    if (!readWhole(file, sampleRate, channels, sink.pcm, error)) return nullptr;
+    auto whole = readWhole(file, sampleRate, channels);
+    if (!whole) return fail(std::move(whole).error());
+    sink.pcm = std::move(*whole);
   } else {
     char text[kErrorSize] = {};
-    if (m_api->decode(file.c_str(), sampleRate, channels, &Sink::take, &sink, text, sizeof text) != 0) {
-      error = text;
-      return nullptr;
-    }
+    if (m_api->decode(file.c_str(), sampleRate, channels, &Sink::take, &sink, text, sizeof text) != 0) return fail(text);
   }
   auto pcm = std::make_shared<const Pcm>(std::move(sink.pcm));
   if (identity) {
@@ -337,51 +327,43 @@ AudioModule::Stream::~Stream() {
   if (m_stream) m_api->stream_close(m_stream);
 }
 
-std::int64_t AudioModule::Stream::read(float* out, std::int64_t frames, std::string& error) {
+Result<std::int64_t> AudioModule::Stream::read(float* out, std::int64_t frames) {
   if (m_process) {
     if (m_over) {
       if (m_failure.empty()) return 0;
-      error = m_failure;
-      return -1;
+      return fail(m_failure);
     }
     const std::int64_t bytes = frames * m_channels * static_cast<std::int64_t>(sizeof(float));
     const std::int64_t got = m_process->read(out, bytes);
     if (got < bytes) {
       m_over = true;
-      std::string why;
-      if (!m_process->finish(why)) m_failure = why.empty() ? "the sound decoder failed" : why;
-      if (got == 0 && !m_failure.empty()) {
-        error = m_failure;
-        return -1;
-      }
+      if (auto ended = m_process->finish(); !ended)
+        m_failure = ended.error().message.empty() ? "the sound decoder failed" : ended.error().message;
+      if (got == 0 && !m_failure.empty()) return fail(m_failure);
     }
     return got / (m_channels * static_cast<std::int64_t>(sizeof(float)));
   }
   char text[kErrorSize] = {};
   const std::int64_t got = m_api->stream_read(m_stream, out, frames, text, sizeof text);
-  if (got < 0) error = text;
+  if (got < 0) return fail(text);
   return got;
 }
 
-std::unique_ptr<AudioModule::Stream> AudioModule::openStream(const std::filesystem::path& file, int sampleRate,
-                                                             int channels, std::string& error) {
+Result<std::unique_ptr<AudioModule::Stream>> AudioModule::openStream(const std::filesystem::path& file,
+                                                                     int sampleRate, int channels) {
   if (decodesApart()) {
-    if (sampleRate <= 0 || channels <= 0 || channels > 8) {
-      error = file.string() + ": cannot decode to " + std::to_string(sampleRate) + " Hz, " + std::to_string(channels) +
-              " channels";
-      return nullptr;
-    }
+    if (sampleRate <= 0 || channels <= 0 || channels > 8)
+      return fail(file.string() + ": cannot decode to " + std::to_string(sampleRate) + " Hz, " +
+                  std::to_string(channels) + " channels");
     auto process = AudioDecoderProcess::start(
-        m_helper, {"pcm", file.string(), std::to_string(sampleRate), std::to_string(channels)}, error);
-    if (!process) return nullptr;
-    return std::make_unique<Stream>(std::move(process), channels);
+        m_helper, {"pcm", file.string(), std::to_string(sampleRate), std::to_string(channels)});
+    if (!process) return fail(std::move(process).error());
+    return std::make_unique<Stream>(std::move(*process), channels);
   }
   PellimoreSoundStream* stream = nullptr;
   char text[kErrorSize] = {};
-  if (m_api->stream_open(file.c_str(), sampleRate, channels, &stream, text, sizeof text) != 0 || !stream) {
-    error = text;
-    return nullptr;
-  }
+  if (m_api->stream_open(file.c_str(), sampleRate, channels, &stream, text, sizeof text) != 0 || !stream)
+    return fail(text);
   return std::make_unique<Stream>(m_api, stream);
 }
 

@@ -8,10 +8,10 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "AudioOutput.h"
+#include "Result.h"
 
 struct PellimoreDecoderApi;
 struct PellimoreSoundStream;
@@ -32,10 +32,10 @@ class AudioModule {
   // A sound longer than this is streamed, never held whole (about 7 MB of float stereo at 44.1 kHz).
   static constexpr double kWholeSeconds = 20.0;
 
-  // Opens the module file; null, with the reason in `error`, when it is missing or not one of ours.
-  static std::unique_ptr<AudioModule> open(const std::filesystem::path& file, std::string& error);
-  // A module that reads every file through the decoder process `helper`; null when it cannot be run.
-  static std::unique_ptr<AudioModule> openApart(const std::filesystem::path& helper, std::string& error);
+  // Opens the module file; an Error when it is missing or not one of ours.
+  static Result<std::unique_ptr<AudioModule>> open(const std::filesystem::path& file);
+  // A module that reads every file through the decoder process `helper`; an Error when it cannot be run.
+  static Result<std::unique_ptr<AudioModule>> openApart(const std::filesystem::path& helper);
   // The module of this installation (in Bundle::moduleDirectory()), opened on first use; null when it
   // cannot be, which is logged once.
   static AudioModule* shared();
@@ -65,13 +65,12 @@ class AudioModule {
   AudioModule(const AudioModule&) = delete;
   AudioModule& operator=(const AudioModule&) = delete;
 
-  // Opens and checks the file: its length and format, or nothing with the reason in `error`. The answer
-  // for a file probed before and unchanged since is remembered.
-  std::optional<SoundInfo> probe(const std::filesystem::path& file, std::string& error);
+  // Opens and checks the file: its length and format, or an Error (its message naming the file). The
+  // answer for a file probed before and unchanged since is remembered.
+  Result<SoundInfo> probe(const std::filesystem::path& file);
   // The whole file as interleaved float at `sampleRate` and `channels` (0 keeps the file's own), trimmed
   // so that it loops without a gap. The last few files decoded are kept, while they stay unchanged.
-  std::shared_ptr<const Pcm> decode(const std::filesystem::path& file, int sampleRate, int channels,
-                                    std::string& error);
+  Result<std::shared_ptr<const Pcm>> decode(const std::filesystem::path& file, int sampleRate, int channels);
   // The decoded file if it is kept, without decoding it; null otherwise.
   std::shared_ptr<const Pcm> decoded(const std::filesystem::path& file, int sampleRate, int channels);
   // The stream prepared for `file`, handed over once; null when there is none.
@@ -85,8 +84,8 @@ class AudioModule {
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
-    // Up to `frames` frames; fewer only at the end; -1 with the reason in `error`.
-    std::int64_t read(float* out, std::int64_t frames, std::string& error);
+    // How many frames it read, up to `frames`; fewer only at the end; an Error when it cannot read on.
+    Result<std::int64_t> read(float* out, std::int64_t frames);
 
    private:
     const PellimoreDecoderApi* m_api = nullptr;
@@ -96,14 +95,13 @@ class AudioModule {
     bool m_over = false;       // the process's output has ended
     std::string m_failure;     // how it ended, when it ended badly
   };
-  std::unique_ptr<Stream> openStream(const std::filesystem::path& file, int sampleRate, int channels,
-                                     std::string& error);
+  Result<std::unique_ptr<Stream>> openStream(const std::filesystem::path& file, int sampleRate, int channels);
 
  private:
   struct Cached;
   struct Probed;
   struct Prepared;
-  bool readWhole(const std::filesystem::path& file, int sampleRate, int channels, Pcm& pcm, std::string& error);
+  Result<Pcm> readWhole(const std::filesystem::path& file, int sampleRate, int channels);
 
   std::unique_ptr<Library> m_library;
   const PellimoreDecoderApi* m_api = nullptr;

@@ -69,16 +69,16 @@ AudioPlayer AudioPlayer::initWithContentsOfURL(const URL& url) {
   const std::filesystem::path file = url.path();
   std::string name = file.filename().string();
   AudioModule* module = url.isFile ? AudioModule::shared() : nullptr;
-  std::string error = url.isFile ? "" : url.string + ": not a file";
-  std::optional<SoundInfo> info;
+  Result<SoundInfo> info = fail(url.string + ": not a file");
   // A FIFO or a device would block the decoder (and the main thread with it) for ever: only a regular
-  // file is opened.
-  if (module && !isRegularFile(file)) error = file.string() + ": not a regular file";
-  else if (module) info = module->probe(file, error);
+  // file is opened. Without the module there is no more to say: its absence has been told once.
+  if (url.isFile && !module) info = fail("");
+  else if (url.isFile && !isRegularFile(file)) info = fail(file.string() + ": not a regular file");
+  else if (url.isFile) info = module->probe(file);
   if (!info) {
     // No player, as the platform gives none for a file it cannot open; the host hears of it as such, and
     // the reason goes to the console and the journal.
-    if (!error.empty()) logNoticeQuietly("no sound: " + error);
+    if (!info.error().message.empty()) logNoticeQuietly("no sound: " + info.error().message);
     platform.observer().soundUnavailable(name);
     return AudioPlayer();
   }

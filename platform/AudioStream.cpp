@@ -50,19 +50,19 @@ bool PcmStream::push(const float* samples, std::int64_t frames, std::stop_token&
 void PcmStream::run(std::stop_token stop) {
   std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * static_cast<std::size_t>(m_channels));
   for (long play = 1;; ++play) {
-    std::string error;
-    auto stream = m_module.openStream(m_file, m_rate, m_channels, error);
+    auto stream = m_module.openStream(m_file, m_rate, m_channels);
     if (!stream) {
-      logNoticeQuietly("no sound: " + error);  // the stream's own thread
+      logNoticeQuietly("no sound: " + stream.error().message);  // the stream's own thread
       return finish();
     }
     std::int64_t frames = 0;
     for (;;) {
-      const std::int64_t got = stream->read(chunk.data(), kChunkFrames, error);
-      if (got < 0) {
-        logNoticeQuietly("no sound: " + error);  // the stream's own thread
+      const auto read = (*stream)->read(chunk.data(), kChunkFrames);
+      if (!read) {
+        logNoticeQuietly("no sound: " + read.error().message);  // the stream's own thread
         return finish();
       }
+      const std::int64_t got = *read;
       if (got == 0) break;
       frames += got;
       if (!push(chunk.data(), got, stop)) return;

@@ -2,6 +2,7 @@
 // and refusing files that are not sound with a reason that names them.
 #include <gtest/gtest.h>
 
+#include "tests/support/Results.h"
 #include "tests/unit/audio/AudioTestSupport.h"
 
 namespace {
@@ -25,8 +26,9 @@ TEST(DecoderModule, RefusesAModuleThatIsMissingOrNotOurs) {
       {"libm.so.6", "is not one this build can use"},  // a library, but not a decoder
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_EQ(kit::AudioModule::open(c.file, error), nullptr) << c.file;
+    const auto opened = kit::AudioModule::open(c.file);
+    EXPECT_FALSE(opened) << c.file;
+    const std::string error = testsupport::reasonOf(opened);
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_NE(error.find(c.file.string()), std::string::npos) << "names the module: " << error;
   }
@@ -37,10 +39,12 @@ TEST(DecoderModule, RefusesFilesThatAreNotSoundNamingThem) {
   ScratchFolder scratch;
   for (const BadFile& bad : badFiles()) {
     const fs::path file = bad.make(scratch);
-    std::string probeError, decodeError;
-    EXPECT_FALSE(kit::AudioModule::shared()->probe(file, probeError)) << bad.why;
+    const auto probed = kit::AudioModule::shared()->probe(file);
+    const auto decoded = kit::AudioModule::shared()->decode(file, 44100, 2);
+    const std::string probeError = testsupport::reasonOf(probed), decodeError = testsupport::reasonOf(decoded);
+    EXPECT_FALSE(probed) << bad.why;
     EXPECT_NE(probeError.find(bad.name), std::string::npos) << bad.why << ": " << probeError;
-    EXPECT_EQ(kit::AudioModule::shared()->decode(file, 44100, 2, decodeError), nullptr) << bad.why;
+    EXPECT_FALSE(decoded) << bad.why;
     EXPECT_NE(decodeError.find(bad.name), std::string::npos) << bad.why << ": " << decodeError;
   }
 }
@@ -50,15 +54,16 @@ TEST(DecoderModule, KeepsADecodedFileUntilItChanges) {
   ASSERT_NE(module, nullptr);
   ScratchFolder scratch;
   const fs::path file = scratch.write("Tone.m4r", readBytes(resource("Sonar.m4r")));
-  std::string error;
-  auto first = module->decode(file, 44100, 2, error);
-  ASSERT_TRUE(first) << error;
-  EXPECT_EQ(module->decode(file, 44100, 2, error), first) << "decoded once";
-  EXPECT_NE(module->decode(file, 22050, 2, error), first) << "another format is another decoding";
+  const auto decoded = module->decode(file, 44100, 2);
+  ASSERT_TRUE(decoded) << decoded.error().message;
+  const auto& first = *decoded;
+  EXPECT_EQ(module->decode(file, 44100, 2).value_or(nullptr), first) << "decoded once";
+  EXPECT_NE(module->decode(file, 22050, 2).value_or(nullptr), first) << "another format is another decoding";
 
   scratch.write("Tone.m4r", readBytes(resource("Alarm.m4r")));
-  auto changed = module->decode(file, 44100, 2, error);
-  ASSERT_TRUE(changed) << error;
+  const auto redecoded = module->decode(file, 44100, 2);
+  ASSERT_TRUE(redecoded) << redecoded.error().message;
+  const auto& changed = *redecoded;
   EXPECT_NE(changed, first);
   EXPECT_EQ(changed->frames(), 4 * 44100) << "the new contents, not the old";
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/AudioStream.h"
+#include "tests/support/Results.h"
 #include "tests/unit/audio/AudioTestSupport.h"
 
 namespace {
@@ -15,12 +16,13 @@ using namespace audio_test;
 struct DecoderProcess : ::testing::Test {
   std::unique_ptr<kit::AudioModule> apart, inside;
   void SetUp() override {
-    std::string error;
-    apart = kit::AudioModule::openApart(kit::AudioModule::helperFile(), error);
-    ASSERT_TRUE(apart) << error;
+    auto openedApart = kit::AudioModule::openApart(kit::AudioModule::helperFile());
+    ASSERT_TRUE(openedApart) << openedApart.error().message;
+    apart = std::move(*openedApart);
     ASSERT_TRUE(apart->decodesApart());
-    inside = kit::AudioModule::open(kit::AudioModule::defaultFile(), error);
-    ASSERT_TRUE(inside) << error;
+    auto openedInside = kit::AudioModule::open(kit::AudioModule::defaultFile());
+    ASSERT_TRUE(openedInside) << openedInside.error().message;
+    inside = std::move(*openedInside);
   }
 };
 
@@ -29,14 +31,14 @@ TEST_F(DecoderProcess, GivesWhatTheModuleGives) {
   for (const char* name : {"Sonar.m4r", "Old Phone.m4r"}) {
     const fs::path file = scratch / name;
     fs::copy_file(resource(name), file);
-    std::string error;
-    const auto a = apart->probe(file, error), b = inside->probe(file, error);
-    ASSERT_TRUE(a && b) << error;
+    const auto a = apart->probe(file), b = inside->probe(file);
+    ASSERT_TRUE(a && b) << testsupport::reasonOf(a) << testsupport::reasonOf(b);
     EXPECT_EQ(a->frames, b->frames) << name;
     EXPECT_EQ(a->sampleRate, b->sampleRate);
     EXPECT_EQ(a->channels, b->channels);
-    const auto pa = apart->decode(file, 44100, 2, error), pb = inside->decode(file, 44100, 2, error);
-    ASSERT_TRUE(pa && pb) << error;
+    const auto decodedApart = apart->decode(file, 44100, 2), decodedInside = inside->decode(file, 44100, 2);
+    ASSERT_TRUE(decodedApart && decodedInside) << testsupport::reasonOf(decodedApart) << testsupport::reasonOf(decodedInside);
+    const auto &pa = *decodedApart, &pb = *decodedInside;
     EXPECT_EQ(pa->samples, pb->samples) << name;
 
     // Played as a stream twice over, through the process.
@@ -56,10 +58,12 @@ TEST_F(DecoderProcess, RefusesFilesThatAreNotSoundNamingThem) {
   ScratchFolder scratch;
   for (const BadFile& bad : badFiles()) {
     const fs::path file = bad.make(scratch);
-    std::string probeError, decodeError;
-    EXPECT_FALSE(apart->probe(file, probeError)) << bad.why;
+    const auto probed = apart->probe(file);
+    const auto decoded = apart->decode(file, 44100, 2);
+    const std::string probeError = testsupport::reasonOf(probed), decodeError = testsupport::reasonOf(decoded);
+    EXPECT_FALSE(probed) << bad.why;
     EXPECT_NE(probeError.find(bad.name), std::string::npos) << bad.why << ": " << probeError;
-    EXPECT_EQ(apart->decode(file, 44100, 2, decodeError), nullptr) << bad.why;
+    EXPECT_FALSE(decoded) << bad.why;
     EXPECT_NE(decodeError.find(bad.name), std::string::npos) << bad.why << ": " << decodeError;
   }
 }
@@ -68,8 +72,9 @@ TEST(DecoderProcessMissing, SaysWhyItCannotBeRun) {
   ScratchFolder scratch;
   const fs::path text = scratch.write("pellimore-decode", "not a program");
   for (const fs::path& helper : {scratch / "missing", text}) {
-    std::string error;
-    EXPECT_FALSE(kit::AudioModule::openApart(helper, error)) << helper;
+    const auto opened = kit::AudioModule::openApart(helper);
+    EXPECT_FALSE(opened) << helper;
+    const std::string error = testsupport::reasonOf(opened);
     EXPECT_NE(error.find(helper.string()), std::string::npos) << error;
   }
 }

@@ -24,11 +24,13 @@ struct Decoded {
 Decoded open(const ringtones::Entry& entry, int rate = ringtones::kSampleRate, int channels = 0) {
   kit::AudioModule* module = kit::AudioModule::shared();
   if (!module) return {};
-  std::string error;
   Decoded d;
-  if (auto info = module->probe(resource(entry.file), error)) d.info = *info;
-  d.pcm = module->decode(resource(entry.file), rate, channels, error);
-  EXPECT_TRUE(error.empty()) << error;
+  const auto info = module->probe(resource(entry.file));
+  if (info) d.info = *info;
+  EXPECT_TRUE(info) << info.error().message;
+  auto pcm = module->decode(resource(entry.file), rate, channels);
+  EXPECT_TRUE(pcm) << pcm.error().message;
+  if (pcm) d.pcm = std::move(*pcm);
   return d;
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/Results.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/unit/audio/AudioTestSupport.h"
 
@@ -27,14 +28,14 @@ TEST(SoundFormats, EverySoundOnlyContainerPlays) {
   for (const char* name : files) {
     const fs::path file = scratch / (std::string(name) + ".m4r");  // as a user puts it in place of a ringtone
     fs::copy_file(kSounds / name, file);
-    std::string error;
-    const auto info = module->probe(file, error);
-    ASSERT_TRUE(info) << name << ": " << error;
+    const auto info = module->probe(file);
+    ASSERT_TRUE(info) << name << ": " << info.error().message;
     // One second of tone; a format's encoder may add a frame of its own at the end.
     EXPECT_GE(info->seconds, 0.99) << name;
     EXPECT_LE(info->seconds, 1.2) << name;
-    const auto pcm = module->decode(file, 44100, 2, error);
-    ASSERT_TRUE(pcm) << name << ": " << error;
+    const auto decoded = module->decode(file, 44100, 2);
+    ASSERT_TRUE(decoded) << name << ": " << decoded.error().message;
+    const auto& pcm = *decoded;
     EXPECT_EQ(pcm->sampleRate, 44100);
     EXPECT_EQ(pcm->channels, 2);
     // Raw Dolby and DTS streams, MP3 and Windows Media give their length as an estimate from the bit
@@ -59,9 +60,9 @@ TEST(SoundFormats, AStreamThatChangesChannelsAndRateMidwayPlaysWhole) {
     joined += std::string(std::istreambuf_iterator<char>(in), {});
   }
   const fs::path file = scratch.write("ring.m4r", joined);
-  std::string error;
-  const auto pcm = module->decode(file, 44100, 2, error);
-  ASSERT_TRUE(pcm) << error;
+  const auto decoded = module->decode(file, 44100, 2);
+  ASSERT_TRUE(decoded) << decoded.error().message;
+  const auto& pcm = *decoded;
   // Without a length frame, each piece keeps its encoder's padding (a frame or two).
   EXPECT_GE(pcm->frames(), 3 * 44100);
   EXPECT_LE(pcm->frames(), 3 * 44100 + 3 * 4608);
@@ -90,8 +91,9 @@ TEST(SoundFormats, PlaylistsAndNetworkDescriptionsAreRefused) {
   };
   for (const auto& c : cases) {
     const fs::path file = scratch.write("ring.m4r", c.text);
-    std::string error;
-    EXPECT_FALSE(module->probe(file, error)) << c.what;
+    const auto info = module->probe(file);
+    EXPECT_FALSE(info) << c.what;
+    const std::string error = testsupport::reasonOf(info);
     EXPECT_NE(error.find("ring.m4r"), std::string::npos) << c.what << ": " << error;
   }
 }
@@ -108,9 +110,9 @@ TEST(SoundFormats, AnyRateAndChannelCountIsConvertedToTheOutputsFormat) {
     // Left at a quarter, right (where there is one) at minus a quarter of full scale. Mono comes out on
     // both speakers 3 dB down, as libswresample mixes a centre channel into two.
     testsupport::writeWav(file, c.rate, c.channels, c.rate / 2, [](std::int64_t, int ch) { return ch == 0 ? 8192 : -8192; });
-    std::string error;
-    const auto pcm = module->decode(file, 44100, 2, error);
-    ASSERT_TRUE(pcm) << error;
+    const auto decoded = module->decode(file, 44100, 2);
+    ASSERT_TRUE(decoded) << decoded.error().message;
+    const auto& pcm = *decoded;
     EXPECT_EQ(pcm->frames(), 22050) << c.rate << " Hz: the same length at 44.1 kHz";
     const float left = pcm->samples[2 * 11025], right = pcm->samples[2 * 11025 + 1];
     const float centre = 0.25f * float(M_SQRT1_2);

@@ -150,11 +150,11 @@ TEST(SoundFinding, AHeaderClaimingYearsDecodesWhatIsThere) {
   kit::AudioModule* module = kit::AudioModule::shared();
   ASSERT_NE(module, nullptr);
   const fs::path file = kInputs / "claims-hours.mp3";
-  std::string error;
-  const auto info = module->probe(file, error);
-  ASSERT_TRUE(info) << error;
-  const auto pcm = module->decode(file, 44100, 2, error);
-  ASSERT_TRUE(pcm) << error;
+  const auto info = module->probe(file);
+  ASSERT_TRUE(info) << info.error().message;
+  const auto decoded = module->decode(file, 44100, 2);
+  ASSERT_TRUE(decoded) << decoded.error().message;
+  const auto& pcm = *decoded;
   EXPECT_EQ(pcm->sampleRate, 44100);
   EXPECT_GT(pcm->frames(), 0);
   EXPECT_LT(pcm->frames(), 44100) << "less than a second is there";
