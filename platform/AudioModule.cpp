@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <optional>
 #include <system_error>
 #include <thread>
 
