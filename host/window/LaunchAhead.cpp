@@ -113,6 +113,7 @@ LaunchAhead::LaunchAhead(WindowApp& app, render::FontWarmup& fonts, const kit::P
     } catch (...) {
       m_failure = std::current_exception();
     }
+    if (!m_lockTold) m_lockKnown.count_down();
   });
 }
 
@@ -123,28 +124,46 @@ LaunchAhead::~LaunchAhead() {
 void LaunchAhead::run(WindowApp& app, render::FontWarmup& fonts, const kit::PlatformConfig& paths, float scale,
                       bool waylandAnswered) {
   ThreadLocale locale;
-  if (!waylandAnswered && !x11DisplayAnswers()) return;  // the main thread finds out why, and says so
-  m_lock.emplace(paths.defaults);
-  if (m_lock->state() == InstanceLock::State::HeldElsewhere) return;  // the app runs already: its window is raised
+  // Without an answer, the main thread finds out why, and says so.
+  if (waylandAnswered || x11DisplayAnswers()) m_lock.emplace(paths.defaults);
+  // No lock: no display. Held elsewhere: the app runs already, and its window is raised. Decided before
+  // the main thread is told: from then on the lock is the main thread's.
+  const bool launching = m_lock && m_lock->state() != InstanceLock::State::HeldElsewhere;
+  m_lockTold = true;
+  m_lockKnown.count_down();
+  if (!launching) return;
   if (!app.launch(m_outcome.interfaceError)) return;
   m_outcome.launched = true;
+
+  // The frame's memory is touched (painted black, as each frame starts) while the fonts are being matched.
+  const bool drawn = scale > 0;
+  const int width = static_cast<int>(std::lround(render::kScreenWidth * scale));
+  const int height = static_cast<int>(std::lround(render::kScreenHeight * scale));
+  render::Surface pixels(drawn ? cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height) : nullptr);
+  if (drawn && cairo_surface_status(pixels.get()) == CAIRO_STATUS_SUCCESS) {
+    cairo_t* cr = cairo_create(pixels.get());
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
   app.cache.emplace(fonts.fonts());
-  if (!(scale > 0)) return;
+  if (!drawn || cairo_surface_status(pixels.get()) != CAIRO_STATUS_SUCCESS) return;
 
   // The first frame, as the window will draw it at this scale. Not when something on it moves: the
   // frame would show the moment it was drawn, not the one it is shown at.
   const double now = kit::nanosToSeconds(app.clock.now());
   if (nextSpinnerStep(app.app->window(), now)) return;
-  const int width = static_cast<int>(std::lround(render::kScreenWidth * scale));
-  const int height = static_cast<int>(std::lround(render::kScreenHeight * scale));
-  render::Surface pixels(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-  if (cairo_surface_status(pixels.get()) != CAIRO_STATUS_SUCCESS) return;
   app.observer.setDrawingScale(scale);
   cairo_t* cr = cairo_create(pixels.get());
   render::draw(cr, app.scene(now), scale);
   cairo_destroy(cr);
   cairo_surface_flush(pixels.get());
   m_outcome.frame = FrameAhead{std::move(pixels), scale};
+}
+
+std::optional<InstanceLock>& LaunchAhead::lock() {
+  m_lockKnown.wait();
+  return m_lock;
 }
 
 LaunchAhead::Outcome LaunchAhead::wait() {

@@ -12,6 +12,7 @@
 #include <cairo.h>
 
 #include <exception>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,10 +78,12 @@ class LaunchAhead {
     std::string interfaceError;  // the interface file was bad: the message
     std::optional<FrameAhead> frame;
   };
+  // Waits until the store's lock is taken (the launch goes on), or was not because the display did not
+  // answer (then nothing is launched). Its window need not be open before it is known whether another
+  // instance runs.
+  std::optional<InstanceLock>& lock();
   // Waits for the launch. What escaped it (memory running out) is thrown here, on the main thread.
   Outcome wait();
-  // The store's lock, once wait() has returned; not taken when the display did not answer.
-  std::optional<InstanceLock>& lock() { return m_lock; }
 
  private:
   void run(WindowApp& app, render::FontWarmup& fonts, const kit::PlatformConfig& paths, float scale,
@@ -89,6 +92,8 @@ class LaunchAhead {
   Outcome m_outcome;
   std::exception_ptr m_failure;
   std::optional<InstanceLock> m_lock;
+  std::latch m_lockKnown{1};
+  bool m_lockTold = false;  // the thread has counted m_lockKnown down
   std::thread m_thread;
 };
 

@@ -381,7 +381,6 @@ int runWindow(const CommandLine& cl) {
     return noDisplay("neither an X11 nor a Wayland display is reachable");
   SDL_StopTextInput();  // SDL starts with text input on; it follows the field being edited
 
-  window::LaunchAhead::Outcome launched = ahead.wait();
   // One window app per settings store: a second start raises the first one's window. The launch ahead
   // took the lock before it touched the store; it did not when the display had not answered.
   std::optional<window::InstanceLock>& held = ahead.lock();
@@ -411,6 +410,7 @@ int runWindow(const CommandLine& cl) {
   auto screen = window::SdlScreen::open(options, error);
   if (!screen) return noDisplay(error);
 
+  window::LaunchAhead::Outcome launched = ahead.wait();
   if (!launched.launched && launched.interfaceError.empty())
     launched.launched = app->launch(launched.interfaceError);
   if (!launched.launched) {
