@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cmath>
+#include <thread>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
-#include "platform/PhotoAlbum.h"
+#include "ThumbnailLoader.h"
 
 namespace render {
 
@@ -35,26 +36,6 @@ std::string layoutKey(const std::string& text, const TextStyle& s) {
   key += '\x1f';
   key += text;
   return key;
-}
-
-Surface makeThumbnail(const kit::Image& photo, int side) {
-  const auto px = photo.pixels();
-  if (!px) return nullptr;
-  Surface source(cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px->argb.data())), CAIRO_FORMAT_ARGB32, px->width,
-      px->height, px->width * 4));
-  Surface thumb(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side));
-  cairo_t* cr = cairo_create(thumb.get());
-  // Aspect fill: the shorter side fills the square, the longer one is cut evenly on both ends.
-  const double k = double(side) / std::min(px->width, px->height);
-  cairo_translate(cr, (side - px->width * k) / 2, (side - px->height * k) / 2);
-  cairo_scale(cr, k, k);
-  cairo_set_source_surface(cr, source.get(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(thumb.get());
-  return thumb;
 }
 
 }  // namespace
@@ -216,7 +197,24 @@ cairo_surface_t* RenderCache::scaledImage(const ScaledImageKey& key, const std::
   return slot.surface.get();
 }
 
+void RenderCache::setThumbnailLoader(std::unique_ptr<ThumbnailLoader> loader) { m_loader = std::move(loader); }
+
+void RenderCache::endFrame() {
+  if (m_loader && !std::exchange(m_thumbnailsAsked, false)) m_loader->cancel();
+}
+
 void RenderCache::prefetchThumbnails(const std::vector<std::filesystem::path>& files, int pixels) {
+  m_thumbnailsAsked = true;
+  if (m_loader) {
+    for (DecodedThumbnail& done : m_loader->take()) {
+      Thumbnail t;
+      t.mtime = done.request.mtime;
+      t.pixels = done.request.pixels;
+      t.lastUsed = m_frame;
+      t.surface = std::move(done.surface);
+      m_thumbnails[done.request.file] = std::move(t);
+    }
+  }
   struct Job {
     std::filesystem::path file;
     std::filesystem::file_time_type mtime;
@@ -231,15 +229,21 @@ void RenderCache::prefetchThumbnails(const std::vector<std::filesystem::path>& f
     if (it != m_thumbnails.end() && it->second.mtime == mtime && it->second.pixels == pixels) continue;
     jobs.push_back({file, mtime, nullptr});
   }
+  if (m_loader) {
+    // Asked for every frame that shows the grid: what scrolled away since is no longer wanted.
+    std::vector<ThumbnailRequest> wanted;
+    wanted.reserve(jobs.size());
+    for (Job& job : jobs) wanted.push_back({std::move(job.file), job.mtime, pixels});
+    m_loader->request(std::move(wanted));
+    return;
+  }
   if (jobs.size() < 2) return;  // one is decoded as it is drawn
+  m_decodedInFrame += jobs.size();
   // Each worker decodes and scales whole photos into surfaces of its own; only the main thread touches the cache.
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      const auto photo = kit::Image::fromFile(jobs[i].file, kit::DecodeSize{kit::kMaxPhotoDimension, pixels, pixels});
-      if (photo) jobs[i].surface = makeThumbnail(*photo, pixels);
-    }
+    for (std::size_t i = next++; i < jobs.size(); i = next++) jobs[i].surface = decodeThumbnail(jobs[i].file, pixels);
   };
   {
     std::vector<std::jthread> threads;
@@ -265,15 +269,15 @@ cairo_surface_t* RenderCache::thumbnail(const std::filesystem::path& file, int p
     it->second.lastUsed = m_frame;
     return it->second.surface.get();
   }
+  if (m_loader) return nullptr;  // a blank cell until the loader has it
   Thumbnail t;
   t.mtime = mtime;
   t.pixels = pixels;
   t.lastUsed = m_frame;
   // A photo that cannot be decoded keeps an empty entry and is drawn as a blank cell; picking it is
   // refused (and reported) by the picker itself, so the drawing says nothing more.
-  // Decoded only as large as the square needs: a 12-Mpx JPEG at an eighth by the decoder itself.
-  const auto photo = kit::Image::fromFile(file, kit::DecodeSize{kit::kMaxPhotoDimension, pixels, pixels});
-  if (photo) t.surface = makeThumbnail(*photo, pixels);
+  ++m_decodedInFrame;
+  t.surface = decodeThumbnail(file, pixels);
   auto& slot = m_thumbnails[file];
   slot = std::move(t);
   return slot.surface.get();

@@ -21,6 +21,8 @@
 
 namespace render {
 
+class ThumbnailLoader;
+
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
@@ -95,11 +97,22 @@ class RenderCache {
   [[nodiscard]] std::uint64_t scaledImagePaints() const { return m_scaledPaints; }
 
   // A square thumbnail of a photo, `pixels` on a side, cut from its middle; null when the file cannot be
-  // decoded. Kept by path and modification time, so a replaced photo is read again.
+  // decoded. Kept by path and modification time, so a replaced photo is read again. With a loader, null
+  // too while the thumbnail is not ready: it is never decoded here.
   cairo_surface_t* thumbnail(const std::filesystem::path& file, int pixels);
-  // Decodes the thumbnails of `files` that are not kept yet, on several threads at once, so that a screen
-  // of photos appears in the time of a few decodes rather than of all of them.
+  // The thumbnails of `files` (the cells on screen, in order) that are not kept yet. Without a loader they
+  // are decoded now, on several threads at once, so that a screen of photos appears in the time of a few
+  // decodes rather than of all of them (the frame waits: snapshots show every thumbnail). With one, those
+  // the loader finished are kept and the others are asked of it; the frame waits for none.
   void prefetchThumbnails(const std::vector<std::filesystem::path>& files, int pixels);
+
+  // From now on thumbnails are made by `loader`'s threads (the window's choice, whose loop must not wait).
+  void setThumbnailLoader(std::unique_ptr<ThumbnailLoader> loader);
+  [[nodiscard]] ThumbnailLoader* thumbnailLoader() const { return m_loader.get(); }
+  // Called once a frame after drawing: a frame that showed no thumbnails wants none still being made.
+  void endFrame();
+  // How many thumbnails a frame had to wait for, decoded while it was drawn (for tests).
+  [[nodiscard]] std::uint64_t thumbnailsDecodedInFrame() const { return m_decodedInFrame; }
 
  private:
   struct LayoutDeleter {
@@ -129,6 +142,9 @@ class RenderCache {
   std::size_t m_scaledBytes = 0;
   std::uint64_t m_scaledPaints = 0;
   std::uint64_t m_frame = 0;
+  std::unique_ptr<ThumbnailLoader> m_loader;
+  bool m_thumbnailsAsked = false;  // this frame asked for thumbnails
+  std::uint64_t m_decodedInFrame = 0;
 };
 
 }  // namespace render

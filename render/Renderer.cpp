@@ -42,6 +42,7 @@ void draw(cairo_t* cr, const Scene& scene, float scale) {
     if (scene.alerts && !scene.alerts->empty()) drawAlert(painter, scene.alerts->front());
   }
   cairo_restore(cr);
+  cache->endFrame();
 }
 
 kit::Result<void> writePNG(const Scene& scene, float scale, const std::filesystem::path& file) {

@@ -18,4 +18,10 @@ bool waitForEvent(SDL_Event& event, const kit::Clock& clock, std::optional<kit::
   return SDL_WaitEventTimeout(&event, ms) == 1;
 }
 
+bool wakeWith(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  return SDL_PushEvent(&e) == 1;
+}
+
 }  // namespace window

@@ -15,4 +15,8 @@ int waitMilliseconds(kit::Nanos now, std::optional<kit::Nanos> deadline);
 // Waits for the next event until `deadline` on `clock`; true with an event in `event`.
 bool waitForEvent(SDL_Event& event, const kit::Clock& clock, std::optional<kit::Nanos> deadline);
 
+// Ends the loop's wait from any thread with an event of `type` (one of SDL_RegisterEvents); false when
+// SDL's queue refused it.
+bool wakeWith(Uint32 type);
+
 }  // namespace window

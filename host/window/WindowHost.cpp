@@ -36,6 +36,7 @@
 #include "platform/UserDefaults.h"
 #include "render/FontWarmup.h"
 #include "render/RenderCache.h"
+#include "render/ThumbnailLoader.h"
 
 namespace {
 
@@ -60,6 +61,12 @@ class Host {
        std::optional<window::FrameAhead> ahead)
       : m_screen(screen), m_busEvent(busEvent), m_windowApp(std::move(app)), m_ahead(std::move(ahead)) {
     m_input = std::make_unique<window::Input>(m_platform, m_app->window(), &m_cache);
+    // The photo grid never waits for a decode: thumbnails are made apart and each one ready draws a frame.
+    // Without an event of its own (SDL has a few thousand), the frame waits for them as snapshots do.
+    if (m_thumbnailEvent != Uint32(-1))
+      m_cache.setThumbnailLoader(std::make_unique<render::ThumbnailLoader>([type = m_thumbnailEvent] {
+        window::wakeWith(type);  // a full queue drops it: the next event's frame shows the thumbnail
+      }));
   }
 
   ~Host() {
@@ -131,6 +138,7 @@ class Host {
       default:
         if (e.type == m_audio.endedEvent()) m_audio.tend();
         if (e.type == m_busEvent) m_bus.drain();
+        if (e.type == m_thumbnailEvent) m_observer.needsDisplay();
         break;
     }
   }
@@ -297,6 +305,7 @@ class Host {
 
   window::SdlScreen& m_screen;
   Uint32 m_busEvent;
+  Uint32 m_thumbnailEvent = SDL_RegisterEvents(1);
   // The services of the desktop: they go after the app, and the bus after them.
   window::DesktopBus m_bus{[type = m_busEvent] {
     SDL_Event e{};

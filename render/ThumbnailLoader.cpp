@@ -1,0 +1,142 @@
+#include "ThumbnailLoader.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "platform/Image.h"
+#include "platform/PhotoAlbum.h"
+
+namespace render {
+
+namespace {
+
+bool same(const ThumbnailRequest& a, const ThumbnailRequest& b) {
+  return a.pixels == b.pixels && a.mtime == b.mtime && a.file == b.file;
+}
+
+}  // namespace
+
+Surface decodeThumbnail(const std::filesystem::path& file, int side) {
+  // A 12-Mpx JPEG is decoded at an eighth by the decoder itself.
+  const auto photo = kit::Image::fromFile(file, kit::DecodeSize{kit::kMaxPhotoDimension, side, side});
+  const auto px = photo ? photo->pixels() : nullptr;
+  if (!px || side <= 0) return nullptr;
+  Surface source(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px->argb.data())), CAIRO_FORMAT_ARGB32, px->width,
+      px->height, px->width * 4));
+  Surface thumb(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side));
+  if (cairo_surface_status(thumb.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  cairo_t* cr = cairo_create(thumb.get());
+  // Aspect fill: the shorter side fills the square, the longer one is cut evenly on both ends.
+  const double k = double(side) / std::min(px->width, px->height);
+  cairo_translate(cr, (side - px->width * k) / 2, (side - px->height * k) / 2);
+  cairo_scale(cr, k, k);
+  cairo_set_source_surface(cr, source.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(thumb.get());
+  return thumb;
+}
+
+unsigned ThumbnailLoader::defaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();  // 0 when it cannot tell
+  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+}
+
+ThumbnailLoader::ThumbnailLoader(std::function<void()> wake, unsigned threads, Decode decode)
+    : m_wake(std::move(wake)), m_decode(std::move(decode)) {
+  if (!m_decode)
+    m_decode = [](const ThumbnailRequest& r, std::stop_token) { return decodeThumbnail(r.file, r.pixels); };
+  threads = std::max(threads, 1u);
+  m_threads.reserve(threads);
+  for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this](std::stop_token stop) { work(stop); });
+}
+
+ThumbnailLoader::~ThumbnailLoader() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_queue.clear();
+    ++m_generation;
+  }
+  // Each jthread is asked to stop and joined as m_threads goes, before the queue and its locks do.
+  for (auto& thread : m_threads) thread.request_stop();
+}
+
+void ThumbnailLoader::request(std::vector<ThumbnailRequest> wanted) {
+  std::lock_guard lock(m_mutex);
+  ++m_generation;
+  m_queue.clear();
+  for (auto& r : wanted) {
+    const auto busy = std::ranges::find_if(m_busy, [&](const Job& j) { return same(j.request, r); });
+    if (busy != m_busy.end()) {
+      busy->generation = m_generation;  // still wanted: kept when done
+      continue;
+    }
+    if (std::ranges::any_of(m_done, [&](const DecodedThumbnail& d) { return same(d.request, r); })) continue;
+    if (std::ranges::any_of(m_queue, [&](const Job& j) { return same(j.request, r); })) continue;
+    m_queue.push_back({std::move(r), m_generation});
+  }
+  if (!m_queue.empty()) m_queued.notify_all();
+  if (idle()) m_idle.notify_all();
+}
+
+void ThumbnailLoader::cancel() {
+  std::lock_guard lock(m_mutex);
+  ++m_generation;
+  m_queue.clear();
+  m_done.clear();
+  if (idle()) m_idle.notify_all();
+}
+
+std::vector<DecodedThumbnail> ThumbnailLoader::take() {
+  std::lock_guard lock(m_mutex);
+  return std::exchange(m_done, {});
+}
+
+void ThumbnailLoader::waitUntilIdle() {
+  std::unique_lock lock(m_mutex);
+  m_idle.wait(lock, [this] { return idle(); });
+}
+
+std::uint64_t ThumbnailLoader::decodes() const {
+  std::lock_guard lock(m_mutex);
+  return m_decodes;
+}
+
+void ThumbnailLoader::work(std::stop_token stop) {
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    m_queued.wait(lock, stop, [this] { return !m_queue.empty(); });
+    if (stop.stop_requested()) return;
+    const auto job = m_busy.insert(m_busy.end(), std::move(m_queue.front()));
+    m_queue.pop_front();
+    const ThumbnailRequest request = job->request;  // the entry's generation changes under the lock only
+    lock.unlock();
+    Surface surface;
+    try {
+      surface = m_decode(request, stop);
+    } catch (const std::exception&) {
+      // Out of memory, mostly: the photo is drawn as a blank cell, as one that cannot be decoded is, and
+      // picking it is refused (and reported) by the picker. The worker goes on with the next one.
+      surface = nullptr;
+    }
+    lock.lock();
+    ++m_decodes;
+    bool wake = false;
+    if (job->generation == m_generation && !stop.stop_requested()) {
+      wake = m_done.empty();
+      m_done.push_back({request, std::move(surface)});
+    }
+    m_busy.erase(job);
+    if (idle()) m_idle.notify_all();
+    if (wake && m_wake) {
+      lock.unlock();
+      m_wake();
+      lock.lock();
+    }
+  }
+}
+
+}  // namespace render
