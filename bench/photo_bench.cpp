@@ -8,11 +8,13 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "platform/Platform.h"
 #include "platform/URLOpener.h"
 #include "render/RenderCache.h"
+#include "render/ThumbnailLoader.h"
 #include "render/Renderer.h"
 
 namespace {
@@ -91,6 +94,94 @@ Run medianRun(const fs::path& app, const fs::path& dir, const std::string& name,
   return runs[2];
 }
 
+struct GridTimes {
+  double blockedMs = 0;  // the first frame of the grid: how long the loop could do nothing else
+  double shownMs = 0;    // until a frame showed every visible thumbnail
+  double longestMs = 0;  // the longest frame drawn meanwhile (the loop's own work, workers decoding beside it)
+};
+
+// Opens the album's grid as the window does, at 2x: with `apart`, thumbnails are made by the loader and
+// each wake draws a frame, until one shows them all; without, the first frame waits for the whole screen.
+GridTimes openGrid(const fs::path& album, bool apart) {
+  kit::PlatformConfig config;
+  config.photos = album;
+  config.defaults = album.parent_path() / "grid-defaults.sqlite3";
+  kit::VirtualClock clock;
+  kit::Observer observer;
+  kit::SilentAudioOutput audio;
+  kit::RecordingURLOpener urls;
+  kit::Platform platform(config, clock, observer, audio, urls);
+  auto picker = std::make_shared<kit::ImagePickerController>();
+  picker->setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
+  std::mutex mutex;
+  std::condition_variable woken;
+  bool wake = false;
+  render::RenderCache cache;
+  if (apart)
+    cache.setThumbnailLoader(std::make_unique<render::ThumbnailLoader>([&] {
+      std::lock_guard lock(mutex);
+      wake = true;
+      woken.notify_one();
+    }));
+  render::Scene scene;
+  scene.root = kit::View::make(kit::makeRect(0, 0, 320, 480));
+  scene.modal = picker;
+  scene.cache = &cache;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
+  cairo_t* cr = cairo_create(surface);
+  GridTimes times;
+  const auto t0 = std::chrono::steady_clock::now();
+  render::draw(cr, scene, 2);
+  times.blockedMs = msSince(t0);
+  if (apart) {
+    for (;;) {
+      {
+        std::unique_lock lock(mutex);
+        woken.wait_for(lock, std::chrono::seconds(1), [&] { return wake; });
+        wake = false;
+      }
+      const auto t1 = std::chrono::steady_clock::now();
+      render::draw(cr, scene, 2);
+      times.longestMs = std::max(times.longestMs, msSince(t1));
+      if (cache.thumbnailLoader()->idle()) break;
+    }
+  }
+  times.shownMs = msSince(t0);
+  times.longestMs = std::max(times.longestMs, times.blockedMs);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  fs::remove(config.defaults);
+  return times;
+}
+
+// The grid's first frame with thumbnails made apart (as the window does) beside the frame that waits for
+// them (as snapshots do): the median of three of each.
+void gridFirstFrame(const fs::path& album) {
+  std::vector<GridTimes> waited, apart;
+  for (int round = 0; round < 3; ++round) {
+    waited.push_back(openGrid(album, false));
+    apart.push_back(openGrid(album, true));
+  }
+  const auto median = [](std::vector<GridTimes> runs, double GridTimes::*field) {
+    std::ranges::sort(runs, {}, field);
+    return runs[1].*field;
+  };
+  std::printf("the grid's first frame, thumbnails made by %u workers apart: %.1f ms, all shown after %.1f ms, "
+              "the longest frame meanwhile %.1f ms; waiting for them: %.1f ms\n",
+              render::ThumbnailLoader::defaultThreads(), median(apart, &GridTimes::blockedMs),
+              median(apart, &GridTimes::shownMs), median(apart, &GridTimes::longestMs),
+              median(waited, &GridTimes::blockedMs));
+  bench::figure("album of 200 x 12-Mpx photos: main thread blocked before the grid's first frame, 2x "
+                "(reference: the frame waiting for its thumbnails)",
+                median(apart, &GridTimes::blockedMs), median(waited, &GridTimes::blockedMs), "ms");
+  bench::figure("album of 200 x 12-Mpx photos: longest frame while the thumbnails come in, 2x "
+                "(reference: the frame waiting for its thumbnails)",
+                median(apart, &GridTimes::longestMs), median(waited, &GridTimes::longestMs), "ms");
+  bench::figure("album of 200 x 12-Mpx photos: until every visible thumbnail is shown, 2x "
+                "(reference: the frame waiting for its thumbnails)",
+                median(apart, &GridTimes::shownMs), median(waited, &GridTimes::shownMs), "ms");
+}
+
 }  // namespace
 
 int main() {
@@ -147,6 +238,8 @@ int main() {
     const bool ok = picker->pick(dir / "album" / "IMG_1000.jpg");
     std::printf("picking one: %s in %.1f ms (peak memory: the headless runs below)\n", ok ? "decoded" : "FAILED", msSince(t2));
   }
+
+  gridFirstFrame(dir / "album");
 
   // A whole headless run that picks one, beside the same run that cancels the picker.
   char self[4096] = {};

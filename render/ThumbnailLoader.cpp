@@ -1,5 +1,9 @@
 #include "ThumbnailLoader.h"
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -10,6 +14,8 @@
 namespace render {
 
 namespace {
+
+constexpr int kWorkerNice = 10;
 
 bool same(const ThumbnailRequest& a, const ThumbnailRequest& b) {
   return a.pixels == b.pixels && a.mtime == b.mtime && a.file == b.file;
@@ -41,8 +47,12 @@ Surface decodeThumbnail(const std::filesystem::path& file, int side) {
 }
 
 unsigned ThumbnailLoader::defaultThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();  // 0 when it cannot tell
-  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+  // The cores this process may run on (a container or taskset may give it fewer than the machine has).
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  unsigned cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? unsigned(CPU_COUNT(&allowed)) : 0;
+  if (cores == 0) cores = std::thread::hardware_concurrency();  // 0 when it cannot tell either
+  return std::clamp(cores, 1u, 4u);
 }
 
 ThumbnailLoader::ThumbnailLoader(std::function<void()> wake, unsigned threads, Decode decode)
@@ -79,7 +89,7 @@ void ThumbnailLoader::request(std::vector<ThumbnailRequest> wanted) {
     m_queue.push_back({std::move(r), m_generation});
   }
   if (!m_queue.empty()) m_queued.notify_all();
-  if (idle()) m_idle.notify_all();
+  if (idleLocked()) m_idle.notify_all();
 }
 
 void ThumbnailLoader::cancel() {
@@ -87,7 +97,7 @@ void ThumbnailLoader::cancel() {
   ++m_generation;
   m_queue.clear();
   m_done.clear();
-  if (idle()) m_idle.notify_all();
+  if (idleLocked()) m_idle.notify_all();
 }
 
 std::vector<DecodedThumbnail> ThumbnailLoader::take() {
@@ -97,7 +107,12 @@ std::vector<DecodedThumbnail> ThumbnailLoader::take() {
 
 void ThumbnailLoader::waitUntilIdle() {
   std::unique_lock lock(m_mutex);
-  m_idle.wait(lock, [this] { return idle(); });
+  m_idle.wait(lock, [this] { return idleLocked(); });
+}
+
+bool ThumbnailLoader::idle() const {
+  std::lock_guard lock(m_mutex);
+  return idleLocked() && m_done.empty();
 }
 
 std::uint64_t ThumbnailLoader::decodes() const {
@@ -106,6 +121,10 @@ std::uint64_t ThumbnailLoader::decodes() const {
 }
 
 void ThumbnailLoader::work(std::stop_token stop) {
+  // Below the loop's priority (Linux gives each thread a nice value of its own): the workers may use every
+  // core, and the loop still runs the moment input or a timer wakes it. Where the system refuses, they run
+  // at the loop's priority, which only makes a busy grid a little less smooth.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
   std::unique_lock lock(m_mutex);
   for (;;) {
     m_queued.wait(lock, stop, [this] { return !m_queue.empty(); });
@@ -130,7 +149,7 @@ void ThumbnailLoader::work(std::stop_token stop) {
       m_done.push_back({request, std::move(surface)});
     }
     m_busy.erase(job);
-    if (idle()) m_idle.notify_all();
+    if (idleLocked()) m_idle.notify_all();
     if (wake && m_wake) {
       lock.unlock();
       m_wake();

@@ -37,8 +37,9 @@ class ThumbnailLoader {
   // Makes one thumbnail on a worker; `stop` is asked when the loader goes, for a decoder that can stop early.
   using Decode = std::function<Surface(const ThumbnailRequest& request, std::stop_token stop)>;
 
-  // One thread fewer than the machine has cores, so that the loop keeps one, and at most four: a screen of
-  // cells takes a few decodes' time either way.
+  // As many threads as the process has cores, at most four (a screen of cells takes a few decodes' time
+  // either way). They run below the loop's priority, so the loop need not keep a core of its own: on a
+  // two-core phone two workers show the screen in the time one frame waited for it before.
   static unsigned defaultThreads();
 
   // `wake` is called on a worker when a thumbnail is ready and none was waiting to be taken; it must not
@@ -61,6 +62,8 @@ class ThumbnailLoader {
 
   // Waits until nothing is queued or being decoded (for tests and benchmarks; the window never waits).
   void waitUntilIdle();
+  // Nothing is queued, being decoded or waiting to be taken.
+  [[nodiscard]] bool idle() const;
   // Thumbnails the workers have decoded, wanted or not (for tests).
   [[nodiscard]] std::uint64_t decodes() const;
   [[nodiscard]] unsigned threads() const { return static_cast<unsigned>(m_threads.size()); }
@@ -72,7 +75,7 @@ class ThumbnailLoader {
   };
 
   void work(std::stop_token stop);
-  [[nodiscard]] bool idle() const { return m_queue.empty() && m_busy.empty(); }
+  [[nodiscard]] bool idleLocked() const { return m_queue.empty() && m_busy.empty(); }
 
   std::function<void()> m_wake;
   Decode m_decode;

@@ -99,14 +99,12 @@ class ThumbnailLoaderTest : public ::testing::Test {
   std::atomic<int> wakes{0};
 };
 
-TEST_F(ThumbnailLoaderTest, UsesAFewThreadsAndLeavesTheLoopOne) {
+TEST_F(ThumbnailLoaderTest, UsesAFewThreadsAndNeverNone) {
   const unsigned n = render::ThumbnailLoader::defaultThreads();
   EXPECT_GE(n, 1u);
   EXPECT_LE(n, 4u);
-  if (std::thread::hardware_concurrency() > 1) {
-    EXPECT_LT(n, std::thread::hardware_concurrency());
-  }
-  EXPECT_EQ(render::ThumbnailLoader([] {}, 0).threads(), 1u);  // never none
+  EXPECT_LE(n, std::max(1u, std::thread::hardware_concurrency()));
+  EXPECT_EQ(render::ThumbnailLoader([] {}, 0).threads(), 1u);
 }
 
 // One worker takes the cells in order; scrolling on drops what no worker began and what is no longer on
