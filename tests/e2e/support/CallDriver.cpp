@@ -85,7 +85,9 @@ bool CallDriver::snapshot(const std::string& name, const std::string& steps, std
   const fs::path store = m_dir / (name + ".sqlite3"), script = m_dir / (name + ".script");
   fs::copy_file(m_dir / "defaults.sqlite3", store, fs::copy_options::overwrite_existing);
   std::ofstream(script) << "launch\n" << steps << "snapshot " << (m_dir / (name + ".png")).string() << "\nquit\n";
-  const auto r = run({m_binary.string(), "--headless", "--script", script.string(), "--defaults", store.string()},
+  // The window's own address book and album: what the snapshot shows is what the window will.
+  const auto r = run({m_binary.string(), "--headless", "--script", script.string(), "--defaults", store.string(),
+                      "--contacts", (m_dir / "contacts.vcf").string(), "--photos", (m_dir / "photos").string()},
                      milliseconds(20000));
   if (r.status != 0) why = "the headless snapshot " + name + " failed: " + r.output;
   return r.status == 0;

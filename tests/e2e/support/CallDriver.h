@@ -57,8 +57,8 @@ class CallDriver {
   bool scroll(Spot s, int notches);
   bool type(const std::string& text);
   bool keys(const std::vector<std::string>& names);
-  // A headless snapshot `name` of the screen after `steps` (script lines after "launch"), from the store
-  // the window starts with. Call it before launch. False with the reason in `why`.
+  // A headless snapshot `name` of the screen after `steps` (script lines after "launch"), from the store,
+  // address book and album the window starts with. Call it before launch. False with the reason in `why`.
   bool snapshot(const std::string& name, const std::string& steps, std::string& why);
   [[nodiscard]] Image screen() const;
   [[nodiscard]] Image reference(const std::string& name) const;
