@@ -107,9 +107,9 @@ int main() {
   auto t0 = std::chrono::steady_clock::now();
   const auto first = kit::loadAddressBook(dir / "contacts.vcf");
   const double cold = msSince(t0);
-  if (!first.error.empty() || first.people.size() != 1000) {
-    std::fprintf(stderr, "bench_media: the address book read wrong: %s (%zu people)\n", first.error.c_str(),
-                 first.people.size());
+  if (!first || first->people.size() != 1000) {
+    std::fprintf(stderr, "bench_media: the address book read wrong: %s (%zu people)\n",
+                 first ? "" : first.error().message.c_str(), first ? first->people.size() : 0);
     return 1;
   }
   const double warm = medianMs(9, [&] { (void)kit::loadAddressBook(dir / "contacts.vcf"); });

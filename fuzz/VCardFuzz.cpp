@@ -8,8 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto file = fuzzing::writeScratch("contacts.vcf", data, size);
-  const kit::AddressBookContents book = kit::loadAddressBook(file);
-  if (book.error.find("contacts reader") != std::string::npos) fuzzing::broken("the contacts module did not load: " + book.error);
+  const auto read = kit::loadAddressBook(file);
+  const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
+  const std::string why = read ? std::string() : read.error().message;
+  if (why.find("contacts reader") != std::string::npos) fuzzing::broken("the contacts module did not load: " + why);
   fuzzing::expect(book.skippedCards == static_cast<int>(book.skippedCardLines.size()), "each skipped card has its line");
   for (int line : book.skippedCardLines) fuzzing::expect(line >= 1, "a skipped card's line is a line of the file");
   for (const kit::Person& p : book.people) {

@@ -30,7 +30,7 @@ struct ContactsReader {
 };
 
 // Opens the module once a process and keeps it: libebook and GLib are not made to be unloaded.
-std::optional<ContactsReader> openContactsModule(const std::filesystem::path& module, std::string* error) {
+Result<ContactsReader> openContactsModule(const std::filesystem::path& module) {
   static std::mutex mutex;
   static std::map<std::filesystem::path, ContactsReader> opened;
   std::lock_guard lock(mutex);
@@ -38,16 +38,14 @@ std::optional<ContactsReader> openContactsModule(const std::filesystem::path& mo
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle) {
     const char* why = dlerror();
-    *error = "cannot load the contacts reader " + module.string() + ": " + (why ? why : "unknown error");
-    return std::nullopt;
+    return fail("cannot load the contacts reader " + module.string() + ": " + (why ? why : "unknown error"));
   }
   auto version = reinterpret_cast<pellimore_contacts_abi_version_fn>(dlsym(handle, PELLIMORE_CONTACTS_ABI_VERSION_SYMBOL));
   auto readCard = reinterpret_cast<pellimore_contacts_read_card_fn>(dlsym(handle, PELLIMORE_CONTACTS_READ_CARD_SYMBOL));
   auto collate = reinterpret_cast<pellimore_contacts_collate_fn>(dlsym(handle, PELLIMORE_CONTACTS_COLLATE_SYMBOL));
   if (!version || !readCard || !collate || version() != PELLIMORE_CONTACTS_ABI_VERSION) {
     dlclose(handle);
-    *error = "the contacts reader " + module.string() + " is not one this build can use";
-    return std::nullopt;
+    return fail("the contacts reader " + module.string() + " is not one this build can use");
   }
   return opened[module] = ContactsReader{readCard, collate};
 }
@@ -215,31 +213,21 @@ void addCard(void* context, const pellimore_contact_card* card) {
   people.push_back(std::move(p));
 }
 
-std::optional<std::string> readContactsFile(const std::filesystem::path& file, std::string* error) {
+// A missing file reads as empty: no contacts yet.
+Result<std::string> readContactsFile(const std::filesystem::path& file) {
+  const auto refused = [&](const std::string& why) { return fail("cannot read the contacts file " + file.string() + ": " + why); };
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
   if (status.type() == std::filesystem::file_type::not_found) return std::string();
-  if (ec || !std::filesystem::is_regular_file(status)) {
-    *error = "cannot read the contacts file " + file.string() + ": " + (ec ? ec.message() : "not a regular file");
-    return std::nullopt;
-  }
+  if (ec || !std::filesystem::is_regular_file(status)) return refused(ec ? ec.message() : "not a regular file");
   const auto size = std::filesystem::file_size(file, ec);
-  if (!ec && size > kMaxContactsFileBytes) {
-    *error = "cannot read the contacts file " + file.string() + ": it is too large (" + std::to_string(size) + " bytes)";
-    return std::nullopt;
-  }
+  if (!ec && size > kMaxContactsFileBytes) return refused("it is too large (" + std::to_string(size) + " bytes)");
   std::ifstream in(file, std::ios::binary);
   std::string text;
   if (in) text.assign(std::istreambuf_iterator<char>(in), {});
-  if (!in && !in.eof()) {
-    *error = "cannot read the contacts file " + file.string() + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
+  if (!in && !in.eof()) return refused(std::strerror(errno));
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
-    *error = "cannot read the contacts file " + file.string() + ": it is in UTF-16; save it as UTF-8";
-    return std::nullopt;
-  }
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return refused("it is in UTF-16; save it as UTF-8");
   return text;
 }
 
@@ -272,6 +260,12 @@ bool writtenFamilyNameFirst(std::string_view name) {
   return std::ranges::any_of(kScripts, [c](const Range& r) { return c >= r.first && c <= r.last; });
 }
 
+// The failure, told to the user once, on its way back.
+Unexpected told(Error error) {
+  logNotice(error.message);
+  return fail(std::move(error));
+}
+
 }  // namespace
 
 std::string Person::displayName() const {
@@ -288,10 +282,9 @@ std::string Person::displayName() const {
 }
 
 void sortPeople(std::vector<Person>& people, const std::string& locale) {
-  std::string error;
-  const auto reader = openContactsModule(contactsModulePath(), &error);
+  const auto reader = openContactsModule(contactsModulePath());
   if (!reader) {
-    NSLog(error + "; the contacts keep their order");
+    NSLog(reader.error().message + "; the contacts keep their order");
     for (Person& p : people) p.section = "#";
     return;
   }
@@ -308,28 +301,21 @@ std::filesystem::path contactsModulePath() {
   return Bundle::moduleDirectory() / (std::string("pellimore_contacts") + PELLIMORE_MODULE_SUFFIX);
 }
 
-AddressBookContents loadAddressBook(const std::filesystem::path& file) { return loadAddressBook(file, contactsModulePath()); }
+Result<AddressBookContents> loadAddressBook(const std::filesystem::path& file) {
+  return loadAddressBook(file, contactsModulePath());
+}
 
-AddressBookContents loadAddressBook(const std::filesystem::path& file, const std::filesystem::path& module) {
+Result<AddressBookContents> loadAddressBook(const std::filesystem::path& file, const std::filesystem::path& module) {
+  auto text = readContactsFile(file);
+  if (!text) return told(std::move(text).error());
   AddressBookContents book;
-  const auto text = readContactsFile(file, &book.error);
-  if (!text) {
-    logNotice(book.error);
-    return book;
-  }
   const SplitResult split = splitCards(*text);
   if (split.cards.empty() && split.unterminated.empty()) {
-    if (split.anyText) {
-      book.error = "the contacts file " + file.string() + " holds no vCard (no BEGIN:VCARD line)";
-      logNotice(book.error);
-    }
+    if (split.anyText) return told(Error{"the contacts file " + file.string() + " holds no vCard (no BEGIN:VCARD line)"});
     return book;
   }
-  const auto reader = openContactsModule(module, &book.error);
-  if (!reader) {
-    logNotice(book.error);
-    return book;
-  }
+  auto reader = openContactsModule(module);
+  if (!reader) return told(std::move(reader).error());
   for (const Card& card : split.cards) {
     if (!reader->readCard(card.text.data(), card.text.size(), addCard, &book.people)) {
       ++book.skippedCards;
@@ -345,13 +331,10 @@ AddressBookContents loadAddressBook(const std::filesystem::path& file, const std
   return book;
 }
 
-AddressBookContents readVCards(const std::vector<std::string>& cards) {
+Result<AddressBookContents> readVCards(const std::vector<std::string>& cards) {
+  auto reader = openContactsModule(contactsModulePath());
+  if (!reader) return told(std::move(reader).error());
   AddressBookContents book;
-  const auto reader = openContactsModule(contactsModulePath(), &book.error);
-  if (!reader) {
-    logNotice(book.error);
-    return book;
-  }
   for (const std::string& card : cards)
     if (!reader->readCard(card.data(), card.size(), addCard, &book.people)) ++book.skippedCards;
   sortWith(*reader, book.people, collationLocale());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Result.h"
+
 namespace kit {
 
 // A person record: only the names, the organisation and the phone numbers are read.
@@ -27,15 +29,15 @@ struct AddressBookContents {
   std::vector<Person> people;  // sorted as an address book lists them
   int skippedCards = 0;        // cards that could not be read
   std::vector<int> skippedCardLines;  // the line of the file where each of them begins
-  std::string error;           // why the file could not be read at all; empty when it could
 };
 
-// Reads and sorts the contacts of `file`.
-AddressBookContents loadAddressBook(const std::filesystem::path& file);
+// Reads and sorts the contacts of `file`; an Error (logged as a notice too) when the file cannot be read
+// at all, holds no card, or the contacts module cannot be used.
+Result<AddressBookContents> loadAddressBook(const std::filesystem::path& file);
 // The same with the contacts module at `module` rather than at contactsModulePath().
-AddressBookContents loadAddressBook(const std::filesystem::path& file, const std::filesystem::path& module);
+Result<AddressBookContents> loadAddressBook(const std::filesystem::path& file, const std::filesystem::path& module);
 // Reads and sorts contacts given one vCard each (as an address-book service hands them over).
-AddressBookContents readVCards(const std::vector<std::string>& cards);
+Result<AddressBookContents> readVCards(const std::vector<std::string>& cards);
 // Where the contacts module is: pellimore_contacts in Bundle::moduleDirectory().
 std::filesystem::path contactsModulePath();
 

@@ -8,7 +8,9 @@ namespace kit {
 
 PeoplePickerNavigationController::PeoplePickerNavigationController() {
   const auto& desktop = Platform::current().desktopAddressBook();
-  AddressBookContents book = desktop ? *desktop : loadAddressBook(Platform::current().config().contacts);
+  // A file that cannot be read (told already) offers nobody.
+  AddressBookContents book =
+      desktop ? *desktop : loadAddressBook(Platform::current().config().contacts).value_or(AddressBookContents{});
   m_people = std::move(book.people);
   m_skipped = book.skippedCards;
   if (m_skipped > 0) logNotice(std::to_string(m_skipped) + " contact cards could not be read");

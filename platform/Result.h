@@ -15,6 +15,10 @@ namespace kit {
 // is one. Where `file` is set the message is the reason alone, for the caller to put in a sentence of
 // its own or to describe(); a message that names its file itself leaves `file` empty.
 struct Error {
+  Error() = default;
+  explicit Error(std::string why, std::string about = {}, int atLine = 0, int atColumn = 0)
+      : message(std::move(why)), file(std::move(about)), line(atLine), column(atColumn) {}
+
   std::string message;
   std::string file;
   int line = 0;    // from 1; 0 when there is none
@@ -36,7 +40,7 @@ struct Unexpected {
   Error error;
 };
 inline Unexpected fail(Error error) { return Unexpected{std::move(error)}; }
-inline Unexpected fail(std::string message) { return Unexpected{Error{std::move(message), {}, 0, 0}}; }
+inline Unexpected fail(std::string message) { return Unexpected{Error{std::move(message)}}; }
 
 // Thrown by value() on a failed result (std::bad_expected_access<Error>): where a caller cannot return a
 // Result, it takes the value and the failure travels up as this, carrying the Error.

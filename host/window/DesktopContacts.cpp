@@ -47,10 +47,9 @@ DesktopContacts::~DesktopContacts() {
 
 void DesktopContacts::read() {
   m_reading = std::async(std::launch::async, [this] {
-    std::string why;
-    auto book = kit::loadDesktopAddressBook(why);
+    auto book = kit::loadDesktopAddressBook();
     if (!book) {
-      std::cerr << "pellimore: " << why << "; the contacts come from the vCard file\n";
+      std::cerr << "pellimore: " << book.error().message << "; the contacts come from the vCard file\n";
       return;
     }
     m_bus.toMain([this, contents = std::move(*book)]() mutable { m_ready(std::move(contents)); });

@@ -304,7 +304,7 @@ TEST_F(PhoneServices, TheDesktopAddressBookListsTheContactsOfTheRealService) {
     ::setenv("GSETTINGS_BACKEND", "memory", 1);  // no dconf of the machine's
     ::setenv("LC_ALL", "C", 1);
     std::string report;
-    if (const auto book = kit::loadDesktopAddressBook(why)) {
+    if (const auto book = kit::loadDesktopAddressBook()) {
       for (const auto& p : book->people) {
         report += p.displayName();
         for (const auto& number : p.phoneNumbers) report += "|" + number;
@@ -312,7 +312,7 @@ TEST_F(PhoneServices, TheDesktopAddressBookListsTheContactsOfTheRealService) {
       }
       report += "skipped " + std::to_string(book->skippedCards) + "\n";
     } else {
-      report = "error " + why + "\n";
+      report = "error " + book.error().message + "\n";
     }
     const ssize_t written = ::write(pipeFds[1], report.data(), report.size());
     ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);

@@ -7,8 +7,11 @@
 #include <optional>
 
 #include "MediaTestSupport.h"
+#include "tests/support/Results.h"
 
 namespace {
+
+using testsupport::reasonOf;
 
 using namespace mediatest;
 
@@ -70,8 +73,9 @@ TEST(AddressBookFixtures, EveryVersionReadsToTheExactNames) {
        {6, 17}},
   };
   for (const auto& c : cases) {
-    const kit::AddressBookContents book = kit::loadAddressBook(kContactsFixtures / c.file);
-    EXPECT_EQ(book.error, "") << c.file;
+    const auto read = kit::loadAddressBook(kContactsFixtures / c.file);
+    const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
+    EXPECT_EQ(reasonOf(read), "") << c.file;
     EXPECT_EQ(book.skippedCards, c.skipped) << c.file;
     EXPECT_EQ(book.skippedCardLines, c.skippedLines) << c.file;
     expectPeople(book, c.people, c.file);
@@ -79,10 +83,11 @@ TEST(AddressBookFixtures, EveryVersionReadsToTheExactNames) {
 }
 
 TEST(AddressBookFixtures, TheFormattedNameIsKeptForDisplay) {
-  const auto book = kit::loadAddressBook(kContactsFixtures / "v21-quoted-printable.vcf");
+  const auto read = kit::loadAddressBook(kContactsFixtures / "v21-quoted-printable.vcf");
+  const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
   ASSERT_EQ(book.people.size(), 4u);
   EXPECT_EQ(book.people[2].fullName, "Jürgen Müller") << "a soft line break inside a quoted-printable value";
-  EXPECT_EQ(kit::loadAddressBook(kContactsFixtures / "v40-uris.vcf").people[0].fullName, "Dr. Kim Lee");
+  EXPECT_EQ(kit::loadAddressBook(kContactsFixtures / "v40-uris.vcf")->people[0].fullName, "Dr. Kim Lee");
 }
 
 TEST(AddressBookSplitting, LineEndingsFoldingAndLetterCaseDoNotChangeTheCards) {
@@ -104,8 +109,9 @@ TEST(AddressBookSplitting, LineEndingsFoldingAndLetterCaseDoNotChangeTheCards) {
            {"lf", lf}, {"crlf", crlf}, {"lower", lower}, {"no final newline", noFinalNewline}, {"bom", withBom},
            {"blank lines", withTrailingBlanks}}) {
     writeText(dir / "book.vcf", text);
-    const auto book = kit::loadAddressBook(dir / "book.vcf");
-    EXPECT_EQ(book.error, "") << name;
+    const auto read = kit::loadAddressBook(dir / "book.vcf");
+    const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
+    EXPECT_EQ(reasonOf(read), "") << name;
     EXPECT_EQ(book.skippedCards, 0) << name;
     expectPeople(book, expected, name);
   }
@@ -116,7 +122,8 @@ TEST(AddressBookSplitting, AFoldedOrSoftBrokenLineIsNeverTakenForTheEndOfACard) 
   writeText(dir / "book.vcf",
             "BEGIN:VCARD\nVERSION:2.1\nN:Tricky;Tom\nNOTE;ENCODING=QUOTED-PRINTABLE:one=\nEND:VCARD two\n"
             "NOTE:folded\n END:VCARD\nTEL:555 0100\nEND:VCARD\n");
-  const auto book = kit::loadAddressBook(dir / "book.vcf");
+  const auto read = kit::loadAddressBook(dir / "book.vcf");
+  const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
   EXPECT_EQ(book.skippedCards, 0);
   expectPeople(book, {{"Tom", "Tricky", "Tom Tricky", {"555 0100"}}}, "tricky");
 }
@@ -126,7 +133,8 @@ TEST(AddressBookSplitting, AnAgentCardStaysInsideItsCard) {
   writeText(dir / "book.vcf",
             "BEGIN:VCARD\nVERSION:2.1\nN:Boss;Big\nAGENT:\nBEGIN:VCARD\nVERSION:2.1\nN:Helper;Little\nEND:VCARD\n"
             "TEL:555 0101\nEND:VCARD\nBEGIN:VCARD\nVERSION:2.1\nN:Other;Olga\nEND:VCARD\n");
-  const auto book = kit::loadAddressBook(dir / "book.vcf");
+  const auto read = kit::loadAddressBook(dir / "book.vcf");
+  const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
   EXPECT_EQ(book.skippedCards, 0);
   expectPeople(book, {{"Big", "Boss", "Big Boss", {"555 0101"}}, {"Olga", "Other", "Olga Other", {}}}, "agent");
 }
@@ -137,7 +145,8 @@ TEST(AddressBookSorting, ByLastNameThenFirstNameIgnoringCaseAndMarksAndStable) {
   writeText(dir / "book.vcf", cards({"N:zola;Émile;;;\n", "N:Twin;Same;;;\nTEL:1\n", "N:adams;Bob;;;\n",
                                      "FN:123 Taxi\n", "N:Érard;Sébastien;;;\n", "N:;Zed;;;\n", "TEL:+1 555\n",
                                      "N:Adams;alice;;;\n", "N:Eastwood;Clint;;;\n", "N:Twin;Same;;;\nTEL:2\n"}));
-  const auto book = kit::loadAddressBook(dir / "book.vcf");
+  const auto read = kit::loadAddressBook(dir / "book.vcf");
+  const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
   std::vector<std::string> order;
   for (const auto& p : book.people) order.push_back(p.displayName() + (p.phoneNumbers.empty() ? "" : " " + p.phoneNumbers[0]));
   EXPECT_EQ(order, (std::vector<std::string>{"alice Adams", "Bob adams", "Clint Eastwood", "Sébastien Érard",
@@ -199,8 +208,9 @@ TEST(AddressBookFiles, WhatIsNotAContactsFileSaysSoAndNamesIt) {
       {"folder.vcf", "cannot read the contacts file " + (dir / "folder.vcf").string() + ": not a regular file"},
   };
   for (const auto& c : cases) {
-    const auto book = kit::loadAddressBook(dir / c.file);
-    EXPECT_EQ(book.error, c.error) << c.file;
+    const auto read = kit::loadAddressBook(dir / c.file);
+    const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
+    EXPECT_EQ(reasonOf(read), c.error) << c.file;
     EXPECT_TRUE(book.people.empty()) << c.file;
     EXPECT_EQ(book.skippedCards, 0) << c.file;
   }
@@ -218,14 +228,15 @@ TEST(AddressBookModule, AMissingOrForeignModuleGivesAnEmptyBookAndOneLogLine) {
   };
   for (const auto& c : cases) {
     platform.log.lines.clear();
-    const auto book = kit::loadAddressBook(kContactsFixtures / "v30-escapes.vcf", c.module);
-    EXPECT_TRUE(book.error.starts_with(c.errorStart)) << book.error;
+    const auto read = kit::loadAddressBook(kContactsFixtures / "v30-escapes.vcf", c.module);
+    const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
+    EXPECT_TRUE(reasonOf(read).starts_with(c.errorStart)) << reasonOf(read);
     EXPECT_TRUE(book.people.empty());
-    EXPECT_EQ(platform.log.lines, std::vector<std::string>{book.error});
+    EXPECT_EQ(platform.log.lines, std::vector<std::string>{reasonOf(read)});
   }
   // The real module is found beside the binary.
   EXPECT_TRUE(fs::exists(kit::contactsModulePath())) << kit::contactsModulePath();
-  EXPECT_EQ(kit::loadAddressBook(kContactsFixtures / "v30-escapes.vcf").people.size(), 6u);
+  EXPECT_EQ(kit::loadAddressBook(kContactsFixtures / "v30-escapes.vcf")->people.size(), 6u);
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ TEST(Result, DescribeNamesTheFileAndPlaceThereAre) {
     kit::Error error;
     const char* text;
   } cases[] = {
-      {{"no <screen> element", "ViewController.xml", 3, 5}, "ViewController.xml:3:5: no <screen> element"},
-      {{"cannot read it", "ViewController.xml", 0, 0}, "ViewController.xml: cannot read it"},
-      {{"the sound decoder failed", "", 0, 0}, "the sound decoder failed"},
+      {kit::Error("no <screen> element", "ViewController.xml", 3, 5), "ViewController.xml:3:5: no <screen> element"},
+      {kit::Error("cannot read it", "ViewController.xml"), "ViewController.xml: cannot read it"},
+      {kit::Error("the sound decoder failed"), "the sound decoder failed"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.error.describe(), c.text);
   EXPECT_EQ(kit::Result<int>(kit::fail("gone")).value_or(3), 3);

@@ -17,9 +17,12 @@
 #include "platform/Interface.h"
 #include "platform/Text.h"
 #include "tests/support/Files.h"
+#include "tests/support/Results.h"
 #include "tests/unit/app/HostFixture.h"
 
 namespace {
+
+using testsupport::reasonOf;
 
 namespace fs = std::filesystem;
 
@@ -165,8 +168,9 @@ TEST(SoundFinding, AHeaderClaimingYearsDecodesWhatIsThere) {
 // Cards with NUL bytes in quoted-printable values: libebook saw each cut at the NUL, right after an "=", and
 // its decoder read past the end of the value (a heap overflow inside the library). Such a card is skipped.
 TEST(VCardFinding, ACardWithANulByteIsSkippedNotRead) {
-  const auto book = kit::loadAddressBook(kInputs / "nul-in-quoted-printable.vcf");
-  EXPECT_TRUE(book.error.empty()) << book.error;
+  const auto read = kit::loadAddressBook(kInputs / "nul-in-quoted-printable.vcf");
+  const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
+  EXPECT_TRUE(reasonOf(read).empty()) << reasonOf(read);
   EXPECT_TRUE(book.people.empty());
   EXPECT_EQ(book.skippedCards, 1);
 }
@@ -175,8 +179,9 @@ TEST(VCardFinding, ACardWithANulByteIsSkippedNotRead) {
 TEST(VCardFinding, AValueEndingInAnEqualsSignAtTheEndIsRead) {
   testsupport::ScratchFolder dir;
   const auto file = dir.write("cut.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:Smith;Ann=\r\nEND:VCARD");
-  const auto book = kit::loadAddressBook(file);
-  EXPECT_TRUE(book.error.empty()) << book.error;
+  const auto read = kit::loadAddressBook(file);
+  const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
+  EXPECT_TRUE(reasonOf(read).empty()) << reasonOf(read);
   EXPECT_LE(book.people.size(), 1u);
 }
 
