@@ -80,8 +80,8 @@ int run(int argc, char** argv) {
   }
   // A folder or a file of the user's named by mistake is refused before anything could move it aside.
   if (!cl->paths.defaults.empty())
-    if (std::string why = kit::refusalOfGivenStore(cl->paths.defaults); !why.empty()) {
-      std::cerr << "pellimore: --defaults " << cl->paths.defaults.string() << " " << why << '\n';
+    if (const auto usable = kit::checkGivenStore(cl->paths.defaults); !usable) {
+      std::cerr << "pellimore: --defaults " << cl->paths.defaults.string() << " " << usable.error().message << '\n';
       return 2;
     }
   // Developer lines ("timer" every second of a call) are no reading for a user's terminal: on a desktop

@@ -53,25 +53,14 @@ Statement prepare(sqlite3* db, const char* sql, int& rc) {
 
 int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-struct Opened {
-  SqliteHandle db;
-  int rc = SQLITE_OK;
-  std::string error;
-};
-
-Opened openDatabase(const std::string& name, int flags) {
+Result<SqliteHandle> openDatabase(const std::string& name, int flags) {
   sqlite3* raw = nullptr;
-  Opened opened;
-  opened.rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-  opened.db.reset(raw);
-  if (opened.rc != SQLITE_OK) {
-    opened.error = sqliteError(raw, opened.rc);
-    opened.db.reset();
-  } else {
-    sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-  }
-  return opened;
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  SqliteHandle db(raw);
+  if (rc != SQLITE_OK) return fail(sqliteError(raw, rc));
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  return db;
 }
 
 // What a look at an existing file found, before anything is written to it.
@@ -86,7 +75,7 @@ enum class Verdict {
 
 struct Probe {
   Verdict verdict = Verdict::Fine;
-  std::string error;      // for Unusable: why it could not be looked at
+  std::string reason;     // for Unusable: why it could not be looked at
   bool hasTable = false;  // our table is there already
 };
 
@@ -133,13 +122,10 @@ Probe probe(sqlite3* db, std::uintmax_t fileSize) {
 }
 
 // Loads every row; a value that is neither an integer nor a blob (written by someone else) is skipped.
-bool loadEntries(sqlite3* db, std::map<std::string, DefaultsValue>& into, std::string& error) {
+Result<void> loadEntries(sqlite3* db, std::map<std::string, DefaultsValue>& into) {
   int rc = SQLITE_OK;
   Statement rows = prepare(db, "SELECT key, value FROM defaults", rc);
-  if (rc != SQLITE_OK) {
-    error = sqliteError(db, rc);
-    return false;
-  }
+  if (rc != SQLITE_OK) return fail(sqliteError(db, rc));
   while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
     const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0));
     if (!key) continue;
@@ -157,11 +143,8 @@ bool loadEntries(sqlite3* db, std::map<std::string, DefaultsValue>& into, std::s
       default: break;
     }
   }
-  if (rc != SQLITE_DONE) {
-    error = sqliteError(db, rc);
-    return false;
-  }
-  return true;
+  if (rc != SQLITE_DONE) return fail(sqliteError(db, rc));
+  return {};
 }
 
 // Another launch on the same store holds its lock only for a commit; a process that holds it longer
@@ -182,16 +165,16 @@ int retryWhileBusy(const std::function<int()>& step) {
 
 bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
-enum class Prepared { Ready, Busy, Failed };
-
 // Switches to WAL and makes sure of our table with one real write, so that a store that cannot be
-// written is found out at open rather than at the first synchronize. Busy: another process holds the
-// store; the preparation is tried again at the next synchronize.
-Prepared prepareForWriting(sqlite3* db, std::string& error) {
-  if (sqlite3_db_readonly(db, "main") == 1) {
-    error = "the file is read-only";
-    return Prepared::Failed;
-  }
+// written is found out at open rather than at the first synchronize. A failure sets `busy` when it is
+// only another process holding the store: the preparation is tried again at the next synchronize.
+Result<void> prepareForWriting(sqlite3* db, bool& busy) {
+  busy = false;
+  if (sqlite3_db_readonly(db, "main") == 1) return fail("the file is read-only");
+  const auto failed = [&](int rc) {
+    busy = isBusy(rc);
+    return fail(sqliteError(db, rc));
+  };
   int rc = retryWhileBusy([&] {
     // Where WAL is not possible (no shared memory), the rollback journal is just as atomic, only slower.
     int r = SQLITE_OK;
@@ -199,23 +182,18 @@ Prepared prepareForWriting(sqlite3* db, std::string& error) {
     if (r == SQLITE_OK) r = sqlite3_step(mode.get());
     return r == SQLITE_ROW || r == SQLITE_DONE ? SQLITE_OK : r;
   });
-  if (rc != SQLITE_OK) {
-    error = sqliteError(db, rc);
-    return isBusy(rc) ? Prepared::Busy : Prepared::Failed;
-  }
+  if (rc != SQLITE_OK) return failed(rc);
   if ((rc = execute(db, "PRAGMA synchronous=FULL")) != SQLITE_OK ||
-      (rc = retryWhileBusy([&] { return execute(db, "BEGIN IMMEDIATE"); })) != SQLITE_OK) {
-    error = sqliteError(db, rc);
-    return isBusy(rc) ? Prepared::Busy : Prepared::Failed;
-  }
+      (rc = retryWhileBusy([&] { return execute(db, "BEGIN IMMEDIATE"); })) != SQLITE_OK)
+    return failed(rc);
   if ((rc = execute(db, "CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB)")) !=
           SQLITE_OK ||
       (rc = execute(db, "PRAGMA user_version=1")) != SQLITE_OK || (rc = execute(db, "COMMIT")) != SQLITE_OK) {
-    error = sqliteError(db, rc);
+    auto failure = failed(rc);
     execute(db, "ROLLBACK");
-    return isBusy(rc) ? Prepared::Busy : Prepared::Failed;
+    return failure;
   }
-  return Prepared::Ready;
+  return {};
 }
 
 std::string timestamp() {
@@ -252,17 +230,13 @@ std::vector<std::string> companionsOf(const fs::path& file) {
 // Moves `file` to "<file>.bad-<time>", with the WAL and journal that were beside it before we looked
 // (they belong to it, and a stale WAL beside the new store would be replayed into it); the empty
 // ones our look created are removed. The aside name, or the reason it could not be moved.
-std::optional<fs::path> setAside(const fs::path& file, const std::vector<std::string>& companionsBefore,
-                                 std::string& error) {
+Result<fs::path> setAside(const fs::path& file, const std::vector<std::string>& companionsBefore) {
   const std::string base = file.string() + ".bad-" + timestamp();
   for (int n = 1; n < 1000; ++n) {
     fs::path aside = n == 1 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
     const int err = renameNoReplace(file, aside);
     if (err == EEXIST || err == ENOTEMPTY) continue;
-    if (err != 0) {
-      error = std::strerror(err);
-      return std::nullopt;
-    }
+    if (err != 0) return fail(std::strerror(err));
     for (const std::string& suffix : companionsOf(file)) {
       const fs::path companion = file.string() + suffix;
       const bool wasThere = std::find(companionsBefore.begin(), companionsBefore.end(), suffix) != companionsBefore.end();
@@ -275,8 +249,7 @@ std::optional<fs::path> setAside(const fs::path& file, const std::vector<std::st
     }
     return aside;
   }
-  error = "too many files set aside already";
-  return std::nullopt;
+  return fail("too many files set aside already");
 }
 
 std::string describe(Verdict verdict) {
@@ -313,21 +286,15 @@ std::string fileUri(const fs::path& file) {
 
 // Reads a good store that we may not write to. Without a WAL beside it, everything is in the file and
 // it can be read as immutable, which needs no -shm; with one, SQLite reads both read-only.
-bool readWithoutWriting(const fs::path& file, bool hasWal, std::map<std::string, DefaultsValue>& into,
-                        std::string& error) {
+Result<void> readWithoutWriting(const fs::path& file, bool hasWal, std::map<std::string, DefaultsValue>& into) {
   const std::string uri = fileUri(file) + (hasWal ? "" : "?immutable=1");
-  Opened opened = openDatabase(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-  if (!opened.db) {
-    error = opened.error;
-    return false;
-  }
+  auto opened = openDatabase(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  if (!opened) return fail(std::move(opened).error());
   std::error_code ec;
-  const Probe look = probe(opened.db.get(), fs::file_size(file, ec));
-  if (look.verdict != Verdict::Fine) {
-    error = look.error;
-    return false;
-  }
-  return !look.hasTable || loadEntries(opened.db.get(), into, error);
+  const Probe look = probe(opened->get(), fs::file_size(file, ec));
+  if (look.verdict != Verdict::Fine) return fail(look.reason);
+  if (!look.hasTable) return {};
+  return loadEntries(opened->get(), into);
 }
 
 // What opening a store gave: the database to write to (none: running in memory), what it held, and
@@ -371,64 +338,66 @@ OpenedStore openStore(const fs::path& file) {
     // Opened, not asked of access(): that answers for the real user, not for the rights we open with.
     if (const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) ::close(fd);
     else return runWithoutSaving("cannot be read (" + std::string(std::strerror(errno)) + ")");
-    Opened existing = openDatabase(file.string(), SQLITE_OPEN_READWRITE);
-    if (!existing.db) return runWithoutSaving("cannot be opened (" + existing.error + ")");
+    auto opened = openDatabase(file.string(), SQLITE_OPEN_READWRITE);
+    if (!opened) return runWithoutSaving("cannot be opened (" + opened.error().message + ")");
+    SqliteHandle existing = std::move(*opened);
     // Closing the last connection checkpoints the WAL into the file and deletes it: a file found bad
     // must keep its WAL, and keep its own bytes, for whoever looks at it later.
-    sqlite3_db_config(existing.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_db_config(existing.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     const std::uintmax_t size = fs::file_size(file, ec);
     if (ec) return runWithoutSaving("cannot be read (" + ec.message() + ")");
-    const Probe look = probe(existing.db.get(), size);
+    const Probe look = probe(existing.get(), size);
     if (look.verdict == Verdict::NeedsWriteAccess) {
-      existing.db.reset();
-      std::string error;
+      existing.reset();
       const bool hasWal = std::find(companionsBefore.begin(), companionsBefore.end(), "-wal") != companionsBefore.end();
-      if (!readWithoutWriting(file, hasWal, store.values, error)) {
+      if (!readWithoutWriting(file, hasWal, store.values)) {
         store.values.clear();
-        return runWithoutSaving("cannot be read (" + look.error + ")");
+        return runWithoutSaving("cannot be read (" + look.reason + ")");
       }
-      return runWithoutSaving("cannot be written (" + look.error + ")");
+      return runWithoutSaving("cannot be written (" + look.reason + ")");
     }
-    if (look.verdict == Verdict::Unusable) return runWithoutSaving("cannot be read (" + look.error + ")");
+    if (look.verdict == Verdict::Unusable) return runWithoutSaving("cannot be read (" + look.reason + ")");
     if (look.verdict != Verdict::Fine) {
       setAsideBecause = describe(look.verdict);
     } else {
-      std::string error;
-      const Prepared prepared = prepareForWriting(existing.db.get(), error);
-      if (prepared == Prepared::Failed) {
+      bool busy = false;
+      const auto prepared = prepareForWriting(existing.get(), busy);
+      if (!prepared && !busy) {
         // When it cannot be written, what it holds stays readable for this launch; only the saving is lost.
-        if (look.hasTable && !loadEntries(existing.db.get(), store.values, error)) {
-          store.values.clear();
-          return runWithoutSaving("cannot be read (" + error + ")");
+        if (look.hasTable) {
+          if (const auto loaded = loadEntries(existing.get(), store.values); !loaded) {
+            store.values.clear();
+            return runWithoutSaving("cannot be read (" + loaded.error().message + ")");
+          }
         }
-        return runWithoutSaving("cannot be written (" + error + ")");
+        return runWithoutSaving("cannot be written (" + prepared.error().message + ")");
       }
       // Values are read when first asked for: a large photo under "image" costs nothing at launch.
-      sqlite3_db_config(existing.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-      store.db = std::move(existing.db);
-      store.ready = prepared == Prepared::Ready;
+      sqlite3_db_config(existing.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+      store.db = std::move(existing);
+      store.ready = prepared.has_value();
       return store;
     }
   }
 
   std::string keptAs;
   if (!setAsideBecause.empty()) {
-    std::string error;
-    const std::optional<fs::path> aside = setAside(file, companionsBefore, error);
-    if (!aside) return runWithoutSaving(setAsideBecause + " and cannot be moved aside (" + error + ")");
+    const auto aside = setAside(file, companionsBefore);
+    if (!aside) return runWithoutSaving(setAsideBecause + " and cannot be moved aside (" + aside.error().message + ")");
     keptAs = aside->string();
   }
-  Opened fresh = openDatabase(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  std::string error = fresh.error;
-  const Prepared prepared = fresh.db ? prepareForWriting(fresh.db.get(), error) : Prepared::Failed;
-  if (prepared == Prepared::Failed) {
+  auto fresh = openDatabase(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  bool busy = false;
+  const Result<void> prepared = fresh ? prepareForWriting(fresh->get(), busy) : Result<void>(fail(fresh.error()));
+  if (!prepared && !busy) {
+    const std::string& error = prepared.error().message;
     const std::string why = keptAs.empty() ? "cannot be written (" + error + ")"
                                            : setAsideBecause + "; kept it as " + keptAs +
                                                  " but a new one cannot be written (" + error + ")";
     return runWithoutSaving(why);
   }
-  store.db = std::move(fresh.db);
-  store.ready = prepared == Prepared::Ready;
+  store.db = std::move(*fresh);
+  store.ready = prepared.has_value();
   if (!keptAs.empty())
     store.notice = "pellimore: the settings store " + name + " " + setAsideBecause + "; kept it as " + keptAs +
                    " and started a new one";
@@ -471,9 +440,9 @@ UserDefaults::~UserDefaults() {
 
 bool UserDefaults::ensureReady() {
   if (m_db->ready) return true;
-  std::string error;
-  if (prepareForWriting(m_db->handle.get(), error) != Prepared::Ready) {
-    m_db->lastError = error;
+  bool busy = false;
+  if (const auto prepared = prepareForWriting(m_db->handle.get(), busy); !prepared) {
+    m_db->lastError = prepared.error().message;
     return false;
   }
   m_db->ready = true;
@@ -686,42 +655,43 @@ std::map<std::string, DefaultsSummary> UserDefaults::summaries() const {
 
 bool UserDefaults::isPersistent() const { return m_db != nullptr; }
 
-std::string refusalOfGivenStore(const fs::path& file) {
+Result<void> checkGivenStore(const fs::path& file) {
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
-  if (status.type() == fs::file_type::not_found) return "";
-  if (status.type() == fs::file_type::directory) return "is a folder, not a settings store";
+  if (status.type() == fs::file_type::not_found) return {};
+  if (status.type() == fs::file_type::directory) return fail("is a folder, not a settings store");
   // Anything else that is not a regular file (a FIFO, a device) is left alone at open, never moved.
-  if (status.type() != fs::file_type::regular) return "";
-  if (fs::file_size(file, ec) == 0 && !ec) return "";
-  if (fs::symlink_status(file.string() + "-wal", ec).type() == fs::file_type::regular) return "";
+  if (status.type() != fs::file_type::regular) return {};
+  if (fs::file_size(file, ec) == 0 && !ec) return {};
+  if (fs::symlink_status(file.string() + "-wal", ec).type() == fs::file_type::regular) return {};
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return "";  // unreadable: left where it is at open, and the user told
+  if (fd < 0) return {};  // unreadable: left where it is at open, and the user told
   constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
   char head[16] = {};
   const ssize_t got = ::read(fd, head, sizeof head);
   ::close(fd);
   if (got != static_cast<ssize_t>(sizeof head) || std::string_view(head, sizeof head) != kSqliteHeader)
-    return "is not a settings store (it is no SQLite database)";
+    return fail("is not a settings store (it is no SQLite database)");
   // A good database of some other program: ours has a table "defaults" of key and value.
-  Opened other = openDatabase(fileUri(file) + "?mode=ro", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-  if (!other.db) return "";
+  const auto other = openDatabase(fileUri(file) + "?mode=ro", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  if (!other) return {};
   int rc = SQLITE_OK;
-  Statement tables = prepare(other.db.get(), "SELECT name FROM sqlite_schema WHERE type = 'table'", rc);
-  if (rc != SQLITE_OK) return "";  // damaged: set aside at open
+  Statement tables = prepare(other->get(), "SELECT name FROM sqlite_schema WHERE type = 'table'", rc);
+  if (rc != SQLITE_OK) return {};  // damaged: set aside at open
   bool foreign = false, ours = false;
   while ((rc = sqlite3_step(tables.get())) == SQLITE_ROW) {
     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0));
     if (name && std::string_view(name) == "defaults") ours = true;
     else foreign = true;
   }
-  if (rc != SQLITE_DONE) return "";
+  if (rc != SQLITE_DONE) return {};
   if (ours) {
-    Statement shape = prepare(other.db.get(), "SELECT key, value FROM defaults LIMIT 0", rc);
-    if (rc != SQLITE_OK) return "is the database of some other program, not a settings store";
-    return "";
+    Statement shape = prepare(other->get(), "SELECT key, value FROM defaults LIMIT 0", rc);
+    if (rc != SQLITE_OK) return fail("is the database of some other program, not a settings store");
+    return {};
   }
-  return foreign ? "is the database of some other program, not a settings store" : "";
+  if (foreign) return fail("is the database of some other program, not a settings store");
+  return {};
 }
 
 }  // namespace kit

@@ -13,6 +13,7 @@
 
 #include "Data.h"
 #include "Observer.h"
+#include "Result.h"
 
 namespace kit {
 
@@ -69,11 +70,11 @@ class UserDefaults {
   std::string m_notice;
 };
 
-// Why a store the user named (--defaults) will not be used; empty when it may be. Only a missing file,
-// an empty one, a file that starts as an SQLite database of ours or a damaged one, or one with our
-// WAL beside it is a settings store: a folder, any other file or another program's database is
-// refused, never moved aside.
-std::string refusalOfGivenStore(const std::filesystem::path& file);
+// Whether a store the user named (--defaults) may be used; else an Error saying why it will not be
+// ("is a folder, not a settings store"). Only a missing file, an empty one, a file that starts as an
+// SQLite database of ours or a damaged one, or one with our WAL beside it is a settings store: a folder,
+// any other file or another program's database is refused, never moved aside.
+Result<void> checkGivenStore(const std::filesystem::path& file);
 
 
 }  // namespace kit
