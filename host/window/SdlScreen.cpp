@@ -85,24 +85,31 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const ScreenOptions& options, std::st
   SDL_SetWindowMinimumSize(screen->m_window, size.width / 4, size.height / 4);
   setIcon(screen->m_window, options.icon);
 
-  // Every frame is drawn by Cairo in memory; on X11 all that is left is one copy into the window, which
-  // SDL's software renderer does through shared memory without loading a GL driver. Elsewhere (Wayland)
-  // the accelerated renderer is the window's own way to show pixels. SDL_RENDER_DRIVER overrides both.
+  // Every frame is drawn by Cairo in memory; on X11 all that is left is one copy into the window's own
+  // pixels, which SDL hands to the X server through shared memory without loading a GL driver (and the
+  // dummy driver has such pixels too). Elsewhere (Wayland) the accelerated renderer is the window's own
+  // way to show pixels. SDL_RENDER_DRIVER overrides both.
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool x11 = driver && std::strcmp(driver, "x11") == 0;
-  if (x11 && !std::getenv("SDL_RENDER_DRIVER")) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  const bool dummy = driver && std::strcmp(driver, "dummy") == 0;
+  if ((x11 || dummy) && !std::getenv("SDL_RENDER_DRIVER")) {
     // Else SDL backs the window's own pixels with a GL texture, which loads the GL driver after all.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(screen->m_window)) {
+      screen->m_direct = true;
+      screen->m_rendererName = "window surface";
+    }
   }
-  screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, 0);
-  if (!screen->m_renderer) screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, SDL_RENDERER_SOFTWARE);
-  if (!screen->m_renderer) {
-    error = SDL_GetError();
-    return nullptr;
+  if (!screen->m_direct) {
+    screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, 0);
+    if (!screen->m_renderer) screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!screen->m_renderer) {
+      error = SDL_GetError();
+      return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(screen->m_renderer, &info) == 0 && info.name) screen->m_rendererName = info.name;
   }
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(screen->m_renderer, &info) == 0 && info.name) screen->m_rendererName = info.name;
   SDL_ShowWindow(screen->m_window);
   if (!place.fullscreen && options.scale == 0) {
     // The title bar was guessed; once the window manager has framed the window it can be measured, and
@@ -125,21 +132,29 @@ SdlScreen::~SdlScreen() {
 void SdlScreen::dropTextures() {
   if (m_texture) SDL_DestroyTexture(m_texture);
   m_texture = nullptr;
+  m_scaled.reset();
   m_drawn = false;
   m_onScreen = false;
   m_textureWidth = m_textureHeight = 0;
 }
 
+void SdlScreen::outputSize(int& w, int& h) const {
+  w = h = 0;
+  if (m_direct) SDL_GetWindowSizeInPixels(m_window, &w, &h);
+  else if (SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0) SDL_GetWindowSize(m_window, &w, &h);
+}
+
 Letterbox SdlScreen::box() const {
   int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0) SDL_GetWindowSize(m_window, &w, &h);
+  outputSize(w, h);
   return fitScreen(w, h);
 }
 
 float SdlScreen::outputPerWindow() const {
   int ow = 0, oh = 0, ww = 0, wh = 0;
   SDL_GetWindowSize(m_window, &ww, &wh);
-  if (SDL_GetRendererOutputSize(m_renderer, &ow, &oh) != 0 || ww <= 0) return 1;
+  outputSize(ow, oh);
+  if (ww <= 0 || ow <= 0) return 1;
   return float(ow) / float(ww);
 }
 
@@ -152,14 +167,10 @@ bool SdlScreen::present(const render::Scene& scene, kit::Point shift, std::strin
   return present([&scene](cairo_t* cr, float scale) { render::draw(cr, scene, scale); }, shift, error);
 }
 
-bool SdlScreen::present(const Painting& paint, kit::Point shift, std::string& error) {
-  const Letterbox fit = box();
-  if (fit.empty()) return true;  // minimised: nothing to show
-  const float scale = std::min(fit.scale, kMaxRenderScale);
-  const int tw = std::max(1, static_cast<int>(std::lround(render::kScreenWidth * scale)));
-  const int th = std::max(1, static_cast<int>(std::lround(render::kScreenHeight * scale)));
-  if (!m_texture || tw != m_textureWidth || th != m_textureHeight) {
-    dropTextures();
+bool SdlScreen::makeFrames(int tw, int th, std::string& error) {
+  if (m_front && (m_direct || m_texture) && tw == m_textureWidth && th == m_textureHeight) return true;
+  dropTextures();
+  if (!m_direct) {
     // The screen is opaque (every frame starts from black), so the texture and the frames are 32-bit RGB
     // without alpha in the window's own layout: the copy to the window is a plain copy of rows.
     m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, tw, th);
@@ -169,17 +180,27 @@ bool SdlScreen::present(const Painting& paint, kit::Point shift, std::string& er
     }
     SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(m_texture, SDL_ScaleModeLinear);
-    m_textureWidth = tw;
-    m_textureHeight = th;
-    m_front.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, tw, th));
-    m_back.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, tw, th));
-    if (cairo_surface_status(m_front.get()) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_status(m_back.get()) != CAIRO_STATUS_SUCCESS) {
-      error = "no memory for a frame";
-      dropTextures();
-      return false;
-    }
   }
+  m_textureWidth = tw;
+  m_textureHeight = th;
+  m_front.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, tw, th));
+  m_back.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, tw, th));
+  if (cairo_surface_status(m_front.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_status(m_back.get()) != CAIRO_STATUS_SUCCESS) {
+    error = "no memory for a frame";
+    dropTextures();
+    return false;
+  }
+  return true;
+}
+
+bool SdlScreen::present(const Painting& paint, kit::Point shift, std::string& error) {
+  const Letterbox fit = box();
+  if (fit.empty()) return true;  // minimised: nothing to show
+  const float scale = std::min(fit.scale, kMaxRenderScale);
+  const int tw = std::max(1, static_cast<int>(std::lround(render::kScreenWidth * scale)));
+  const int th = std::max(1, static_cast<int>(std::lround(render::kScreenHeight * scale)));
+  if (!makeFrames(tw, th, error)) return false;
 
   // Cairo's RGB24 in native byte order is SDL's RGB888.
   cairo_t* cr = cairo_create(m_back.get());
@@ -196,17 +217,20 @@ bool SdlScreen::present(const Painting& paint, kit::Point shift, std::string& er
   m_wholeFrame = false;
   m_lastDamage = SDL_Rect{damage.x, damage.y, damage.width, damage.height};
   if (!damage.empty()) {
-    if (SDL_UpdateTexture(m_texture, &m_lastDamage, drawn + static_cast<std::ptrdiff_t>(damage.y) * stride + damage.x * 4,
+    if (m_texture &&
+        SDL_UpdateTexture(m_texture, &m_lastDamage, drawn + static_cast<std::ptrdiff_t>(damage.y) * stride + damage.x * 4,
                           stride) != 0) {
       error = SDL_GetError();
       return false;
     }
     std::swap(m_front, m_back);
     m_drawn = true;
+    m_scaledCurrent = false;
   }
   const int dx = static_cast<int>(std::lround(shift.x * fit.scale)), dy = static_cast<int>(std::lround(shift.y * fit.scale));
   if (damage.empty() && m_onScreen && dx == m_shownDx && dy == m_shownDy) return true;  // the screen shows it already
-  return copyToScreen(fit, dx, dy, error);
+  const std::vector<PixelRect> changed{damage};
+  return show(fit, dx, dy, damage.empty() ? nullptr : &changed, error);
 }
 
 bool SdlScreen::reshow(kit::Point shift, std::string& error) {
@@ -218,7 +242,152 @@ bool SdlScreen::reshow(kit::Point shift, std::string& error) {
     return false;  // the window changed size since
   const int dx = static_cast<int>(std::lround(shift.x * fit.scale)), dy = static_cast<int>(std::lround(shift.y * fit.scale));
   if (m_onScreen && dx == m_shownDx && dy == m_shownDy) return true;
-  return copyToScreen(fit, dx, dy, error);
+  return show(fit, dx, dy, nullptr, error);
+}
+
+bool SdlScreen::show(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error) {
+  const bool ok = m_direct ? copyToWindow(fit, dx, dy, changed, error) : copyToScreen(fit, dx, dy, error);
+  if (!ok) return false;
+  m_onScreen = true;
+  m_shownDx = dx;
+  m_shownDy = dy;
+  ++m_framesPresented;
+  return true;
+}
+
+namespace {
+
+// Rows of 32-bit pixels from `src` (x, y) to `dst` (tx, ty), `w` x `h`, both in the window's layout.
+void copyRows(const unsigned char* src, int srcStride, int x, int y, unsigned char* dst, int dstStride, int tx, int ty,
+              int w, int h) {
+  const std::size_t bytes = static_cast<std::size_t>(w) * 4;
+  for (int row = 0; row < h; ++row)
+    std::memcpy(dst + static_cast<std::ptrdiff_t>(ty + row) * dstStride + static_cast<std::ptrdiff_t>(tx) * 4,
+                src + static_cast<std::ptrdiff_t>(y + row) * srcStride + static_cast<std::ptrdiff_t>(x) * 4, bytes);
+}
+
+// The parts of `area` outside `shown` (which lies within it).
+std::vector<SDL_Rect> around(const SDL_Rect& area, const SDL_Rect& shown) {
+  std::vector<SDL_Rect> out;
+  auto add = [&out](SDL_Rect r) {
+    if (r.w > 0 && r.h > 0) out.push_back(r);
+  };
+  if (shown.w <= 0 || shown.h <= 0) {
+    add(area);
+    return out;
+  }
+  add({area.x, area.y, area.w, shown.y - area.y});                                         // above
+  add({area.x, shown.y + shown.h, area.w, area.y + area.h - shown.y - shown.h});           // below
+  add({area.x, shown.y, shown.x - area.x, shown.h});                                       // left
+  add({shown.x + shown.w, shown.y, area.x + area.w - shown.x - shown.w, shown.h});         // right
+  return out;
+}
+
+}  // namespace
+
+bool SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed,
+                             std::string& error) {
+  SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+  if (!surface) {
+    error = SDL_GetError();
+    return false;
+  }
+  // A new surface (the window was resized) holds nothing yet.
+  const bool fresh = surface != m_surface || !m_onScreen;
+  m_surface = surface;
+  if (fresh || dx != m_shownDx || dy != m_shownDy) changed = nullptr;
+
+  // Above kMaxRenderScale the frame is stretched to the letterbox once per new frame, and copied from there.
+  const bool stretched = fit.width != m_textureWidth || fit.height != m_textureHeight;
+  if (stretched && (!m_scaledCurrent || !m_scaled)) {
+    if (!m_scaled) m_scaled.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, fit.width, fit.height));
+    if (cairo_surface_status(m_scaled.get()) != CAIRO_STATUS_SUCCESS) {
+      m_scaled.reset();
+      error = "no memory for a frame";
+      return false;
+    }
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(m_front.get()), m_textureWidth,
+                                                           m_textureHeight, 32, cairo_image_surface_get_stride(m_front.get()),
+                                                           SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(m_scaled.get()), fit.width, fit.height,
+                                                         32, cairo_image_surface_get_stride(m_scaled.get()),
+                                                         SDL_PIXELFORMAT_RGB888);
+    const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
+    if (!ok) error = SDL_GetError();
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    if (!ok) return false;
+    cairo_surface_mark_dirty(m_scaled.get());
+    m_scaledCurrent = true;
+    changed = nullptr;
+  }
+  cairo_surface_t* source = stretched ? m_scaled.get() : m_front.get();
+  const unsigned char* pixels = cairo_image_surface_get_data(source);
+  const int stride = cairo_image_surface_get_stride(source);
+
+  const SDL_Rect screen{fit.x, fit.y, fit.width, fit.height};
+  const SDL_Rect dest{fit.x + dx, fit.y + dy, fit.width, fit.height};
+  SDL_Rect shown{};
+  if (!SDL_IntersectRect(&screen, &dest, &shown)) shown = SDL_Rect{0, 0, 0, 0};
+  std::vector<SDL_Rect> copies;  // in the window
+  if (changed) {
+    for (const PixelRect& c : *changed) {
+      const SDL_Rect at{dest.x + c.x, dest.y + c.y, c.width, c.height};
+      SDL_Rect part{};
+      if (SDL_IntersectRect(&at, &shown, &part)) copies.push_back(part);
+    }
+  } else {
+    copies.push_back(shown);
+  }
+
+  std::vector<SDL_Rect> black;
+  if (!changed) {
+    // What the picture leaves uncovered: the strip a shake opens, and the bars around the screen when the
+    // window's pixels are new.
+    const SDL_Rect all{0, 0, surface->w, surface->h};
+    black = around(fresh ? all : screen, shown);
+  }
+  const bool rgb = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
+                   surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
+  if (rgb) {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    auto* out = static_cast<unsigned char*>(surface->pixels);
+    for (const SDL_Rect& r : copies)
+      copyRows(pixels, stride, r.x - dest.x, r.y - dest.y, out, surface->pitch, r.x, r.y, r.w, r.h);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  } else {
+    // Another layout: SDL converts.
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(pixels), fit.width, fit.height, 32,
+                                                           stride, SDL_PIXELFORMAT_RGB888);
+    bool ok = from != nullptr;
+    for (SDL_Rect r : copies) {
+      if (!ok) break;
+      SDL_Rect src{r.x - dest.x, r.y - dest.y, r.w, r.h};
+      ok = SDL_BlitSurface(from, &src, surface, &r) == 0;
+    }
+    if (!ok) error = SDL_GetError();
+    SDL_FreeSurface(from);
+    if (!ok) return false;
+  }
+  const Uint32 blackPixel = SDL_MapRGB(surface->format, 0, 0, 0);
+  for (const SDL_Rect& r : black) SDL_FillRect(surface, &r, blackPixel);
+
+  int result = 0;
+  if (fresh) {
+    result = SDL_UpdateWindowSurface(m_window);
+  } else {
+    copies.insert(copies.end(), black.begin(), black.end());
+    if (!changed) copies = {screen};
+    if (!copies.empty()) result = SDL_UpdateWindowSurfaceRects(m_window, copies.data(), static_cast<int>(copies.size()));
+  }
+  if (result != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  return true;
 }
 
 bool SdlScreen::copyToScreen(const Letterbox& fit, int dx, int dy, std::string& error) {
@@ -226,34 +395,23 @@ bool SdlScreen::copyToScreen(const Letterbox& fit, int dx, int dy, std::string& 
   // picture and black around it cover the whole output, so nothing needs clearing first (a renderer's
   // back buffer holds nothing after a present).
   int ow = 0, oh = 0;
-  if (SDL_GetRendererOutputSize(m_renderer, &ow, &oh) != 0) SDL_GetWindowSize(m_window, &ow, &oh);
+  outputSize(ow, oh);
   const SDL_Rect screen{fit.x, fit.y, fit.width, fit.height};
   const SDL_Rect dest{fit.x + dx, fit.y + dy, fit.width, fit.height};
   SDL_Rect shown{};
   if (!SDL_IntersectRect(&screen, &dest, &shown)) shown = SDL_Rect{0, 0, 0, 0};
-  const SDL_Rect black[] = {
-      {0, 0, ow, shown.y},                                                  // above
-      {0, shown.y + shown.h, ow, oh - shown.y - shown.h},                   // below
-      {0, shown.y, shown.x, shown.h},                                       // left
-      {shown.x + shown.w, shown.y, ow - shown.x - shown.w, shown.h},        // right
-  };
   SDL_RenderSetClipRect(m_renderer, nullptr);
   SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
   // Cleared all the same: on Wayland, after the compositor resized the window (phoc maximises it), SDL
   // 2.26 drew the copy below at the old window's place until a clear went through.
   SDL_RenderClear(m_renderer);
-  for (const SDL_Rect& r : black)
-    if (r.w > 0 && r.h > 0) SDL_RenderFillRect(m_renderer, &r);
+  for (const SDL_Rect& r : around(SDL_Rect{0, 0, ow, oh}, shown)) SDL_RenderFillRect(m_renderer, &r);
   SDL_RenderSetClipRect(m_renderer, &screen);
   if (SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest) != 0) {
     error = SDL_GetError();
     return false;
   }
   SDL_RenderPresent(m_renderer);
-  m_onScreen = true;
-  m_shownDx = dx;
-  m_shownDy = dy;
-  ++m_framesPresented;
   return true;
 }
 

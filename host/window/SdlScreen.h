@@ -1,8 +1,10 @@
 #pragma once
 // The window and what it shows: each frame is drawn by render::draw into a frame of our own, at the size the
-// screen takes in the window (so nothing is scaled up); what differs from the last frame shown goes into a
-// streaming texture, which is copied between black bars. A frame that shows nothing new is not put on the
-// screen at all, and a shake moves the last frame without drawing it again.
+// screen takes in the window (so nothing is scaled up). On X11 without GL (and under SDL's dummy driver)
+// what differs from the last frame shown is copied straight into the window's own pixels and only that
+// part is handed to the display; elsewhere it goes into a streaming texture, which the renderer copies
+// between black bars. A frame that shows nothing new is not put on the screen at all, and a shake moves
+// the last frame without drawing it again.
 #include <SDL.h>
 #include <cairo.h>
 
@@ -10,7 +12,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/window/FrameDamage.h"
 #include "host/window/Letterbox.h"
 #include "render/Renderer.h"
 
@@ -73,12 +77,20 @@ class SdlScreen {
   [[nodiscard]] Uint32 windowID() const { return SDL_GetWindowID(m_window); }
   [[nodiscard]] SDL_Window* window() const { return m_window; }
   [[nodiscard]] const char* rendererName() const { return m_rendererName.c_str(); }
+  // Frames go into the window's own pixels, not through a renderer.
+  [[nodiscard]] bool direct() const { return m_direct; }
 
  private:
   SdlScreen() = default;
   [[nodiscard]] Letterbox box() const;         // in output pixels
   [[nodiscard]] float outputPerWindow() const;  // output pixels per window unit
+  void outputSize(int& w, int& h) const;
+  bool makeFrames(int tw, int th, std::string& error);
+  // Shows the frame moved (dx, dy) output pixels. With `changed` (frame pixels) and the frame already on
+  // the screen at that offset, only those parts are copied and handed on.
+  bool show(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error);
   bool copyToScreen(const Letterbox& fit, int dx, int dy, std::string& error);
+  bool copyToWindow(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error);
 
   struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -96,6 +108,10 @@ class SdlScreen {
   bool m_wholeFrame = false;  // the next frame drawn goes to the texture whole
   int m_shownDx = 0, m_shownDy = 0;
   Frame m_front, m_back;    // the last frame drawn, and the one being drawn
+  Frame m_scaled;           // direct, drawn at kMaxRenderScale: the frame stretched to the letterbox
+  bool m_scaledCurrent = false;  // m_scaled holds the last frame
+  bool m_direct = false;    // frames are written into SDL's window surface
+  SDL_Surface* m_surface = nullptr;  // the window surface last written (SDL makes a new one on a resize)
   SDL_Rect m_lastDamage{};
   long m_framesDrawn = 0, m_framesPresented = 0;
   std::string m_rendererName;
