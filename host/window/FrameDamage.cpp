@@ -1,22 +1,30 @@
 #include "host/window/FrameDamage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace window {
 
 PixelRect changedRect(const unsigned char* before, const unsigned char* after, int width, int height, int stride) {
-  const auto row = [stride](const unsigned char* frame, int y) { return frame + static_cast<std::ptrdiff_t>(y) * stride; };
+  return changedRect(before, stride, after, stride, width, height);
+}
+
+PixelRect changedRect(const unsigned char* before, int beforeStride, const unsigned char* after, int afterStride, int width,
+                      int height) {
+  const auto rowBefore = [&](int y) { return before + static_cast<std::ptrdiff_t>(y) * beforeStride; };
+  const auto rowAfter = [&](int y) { return after + static_cast<std::ptrdiff_t>(y) * afterStride; };
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   int top = 0;
-  while (top < height && std::memcmp(row(before, top), row(after, top), rowBytes) == 0) ++top;
+  while (top < height && std::memcmp(rowBefore(top), rowAfter(top), rowBytes) == 0) ++top;
   if (top == height) return {};
   int bottom = height - 1;
-  while (bottom > top && std::memcmp(row(before, bottom), row(after, bottom), rowBytes) == 0) --bottom;
+  while (bottom > top && std::memcmp(rowBefore(bottom), rowAfter(bottom), rowBytes) == 0) --bottom;
   // Whole rows compare fastest; the columns are narrowed only within the rows that changed.
   int left = width, right = -1;
   for (int y = top; y <= bottom; ++y) {
-    const auto* a = reinterpret_cast<const std::uint32_t*>(row(before, y));
-    const auto* b = reinterpret_cast<const std::uint32_t*>(row(after, y));
+    const auto* a = reinterpret_cast<const std::uint32_t*>(rowBefore(y));
+    const auto* b = reinterpret_cast<const std::uint32_t*>(rowAfter(y));
     int x0 = 0;
     while (x0 < left && a[x0] == b[x0]) ++x0;
     if (x0 == width) continue;
@@ -26,6 +34,15 @@ PixelRect changedRect(const unsigned char* before, const unsigned char* after, i
     right = x1 > right ? x1 : right;
   }
   return {left, top, right - left + 1, bottom - top + 1};
+}
+
+PixelRect pixelsCovering(kit::Rect points, float scale, int width, int height) {
+  if (!(points.size.width > 0) || !(points.size.height > 0) || !(scale > 0)) return {};
+  const int x0 = std::clamp(static_cast<int>(std::floor(points.minX() * scale)), 0, width);
+  const int y0 = std::clamp(static_cast<int>(std::floor(points.minY() * scale)), 0, height);
+  const int x1 = std::clamp(static_cast<int>(std::ceil(points.maxX() * scale)), 0, width);
+  const int y1 = std::clamp(static_cast<int>(std::ceil(points.maxY() * scale)), 0, height);
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace window

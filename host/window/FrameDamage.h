@@ -4,6 +4,8 @@
 // put on the screen again.
 #include <cstdint>
 
+#include "platform/Geometry.h"
+
 namespace window {
 
 struct PixelRect {
@@ -15,5 +17,11 @@ struct PixelRect {
 // Two frames of `width` x `height` pixels, 32 bits each, rows `stride` bytes apart; empty when they are
 // the same.
 PixelRect changedRect(const unsigned char* before, const unsigned char* after, int width, int height, int stride);
+// The same for frames whose rows lie apart differently (parts of larger frames).
+PixelRect changedRect(const unsigned char* before, int beforeStride, const unsigned char* after, int afterStride, int width,
+                      int height);
+
+// The whole pixels of a `width` x `height` frame drawn at `scale` that a rectangle of points touches.
+PixelRect pixelsCovering(kit::Rect points, float scale, int width, int height);
 
 }  // namespace window

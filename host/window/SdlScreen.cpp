@@ -4,6 +4,7 @@
 #include "host/window/WindowPlacement.h"
 
 #include "host/window/FrameDamage.h"
+#include "host/window/X11Frame.h"
 
 #include <cairo.h>
 
@@ -67,6 +68,32 @@ int decorationHeight(SDL_Window* window) {
   return top + bottom;
 }
 
+// Rows of 32-bit pixels from `src` (x, y) to `dst` (tx, ty), `w` x `h`, both in the window's layout.
+void copyRows(const unsigned char* src, int srcStride, int x, int y, unsigned char* dst, int dstStride, int tx, int ty,
+              int w, int h) {
+  const std::size_t bytes = static_cast<std::size_t>(w) * 4;
+  for (int row = 0; row < h; ++row)
+    std::memcpy(dst + static_cast<std::ptrdiff_t>(ty + row) * dstStride + static_cast<std::ptrdiff_t>(tx) * 4,
+                src + static_cast<std::ptrdiff_t>(y + row) * srcStride + static_cast<std::ptrdiff_t>(x) * 4, bytes);
+}
+
+// The parts of `area` outside `shown` (which lies within it).
+std::vector<SDL_Rect> around(const SDL_Rect& area, const SDL_Rect& shown) {
+  std::vector<SDL_Rect> out;
+  auto add = [&out](SDL_Rect r) {
+    if (r.w > 0 && r.h > 0) out.push_back(r);
+  };
+  if (shown.w <= 0 || shown.h <= 0) {
+    add(area);
+    return out;
+  }
+  add({area.x, area.y, area.w, shown.y - area.y});                                  // above
+  add({area.x, shown.y + shown.h, area.w, area.y + area.h - shown.y - shown.h});    // below
+  add({area.x, shown.y, shown.x - area.x, shown.h});                                // left
+  add({shown.x + shown.w, shown.y, area.x + area.w - shown.x - shown.w, shown.h});  // right
+  return out;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlScreen> SdlScreen::open(const ScreenOptions& options, std::string& error) {
@@ -124,6 +151,7 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const ScreenOptions& options, std::st
 }
 
 SdlScreen::~SdlScreen() {
+  m_x11.reset();
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
   if (m_window) SDL_DestroyWindow(m_window);
@@ -164,11 +192,20 @@ float SdlScreen::drawingScale() const {
 }
 
 bool SdlScreen::present(const render::Scene& scene, kit::Point shift, std::string& error) {
-  return present([&scene](cairo_t* cr, float scale) { render::draw(cr, scene, scale); }, shift, error);
+  return present(scene, shift, nullptr, error);
+}
+
+bool SdlScreen::present(const render::Scene& scene, kit::Point shift, const std::vector<kit::Rect>* damage,
+                        std::string& error) {
+  return present([&scene](cairo_t* cr, float scale) { render::draw(cr, scene, scale); }, shift, damage, error);
+}
+
+bool SdlScreen::present(const Painting& paint, kit::Point shift, std::string& error) {
+  return present(paint, shift, nullptr, error);
 }
 
 bool SdlScreen::makeFrames(int tw, int th, std::string& error) {
-  if (m_front && (m_direct || m_texture) && tw == m_textureWidth && th == m_textureHeight) return true;
+  if (m_back && (m_direct || m_texture) && tw == m_textureWidth && th == m_textureHeight) return true;
   dropTextures();
   if (!m_direct) {
     // The screen is opaque (every frame starts from black), so the texture and the frames are 32-bit RGB
@@ -180,13 +217,15 @@ bool SdlScreen::makeFrames(int tw, int th, std::string& error) {
     }
     SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(m_texture, SDL_ScaleModeLinear);
+  } else {
+    m_x11 = X11Frame::create(m_window, tw, th);
   }
   m_textureWidth = tw;
   m_textureHeight = th;
-  m_front.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, tw, th));
   m_back.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, tw, th));
-  if (cairo_surface_status(m_front.get()) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_status(m_back.get()) != CAIRO_STATUS_SUCCESS) {
+  if (!m_x11) m_front.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, tw, th));
+  if (cairo_surface_status(m_back.get()) != CAIRO_STATUS_SUCCESS ||
+      (!m_x11 && cairo_surface_status(m_front.get()) != CAIRO_STATUS_SUCCESS)) {
     error = "no memory for a frame";
     dropTextures();
     return false;
@@ -194,7 +233,14 @@ bool SdlScreen::makeFrames(int tw, int th, std::string& error) {
   return true;
 }
 
-bool SdlScreen::present(const Painting& paint, kit::Point shift, std::string& error) {
+unsigned char* SdlScreen::frontPixels() const {
+  return m_x11 ? m_x11->pixels() : cairo_image_surface_get_data(m_front.get());
+}
+
+int SdlScreen::frontStride() const { return m_x11 ? m_x11->stride() : cairo_image_surface_get_stride(m_front.get()); }
+
+bool SdlScreen::present(const Painting& paint, kit::Point shift, const std::vector<kit::Rect>* damage,
+                        std::string& error) {
   const Letterbox fit = box();
   if (fit.empty()) return true;  // minimised: nothing to show
   const float scale = std::min(fit.scale, kMaxRenderScale);
@@ -202,35 +248,67 @@ bool SdlScreen::present(const Painting& paint, kit::Point shift, std::string& er
   const int th = std::max(1, static_cast<int>(std::lround(render::kScreenHeight * scale)));
   if (!makeFrames(tw, th, error)) return false;
 
-  // Cairo's RGB24 in native byte order is SDL's RGB888.
-  cairo_t* cr = cairo_create(m_back.get());
-  paint(cr, scale);
-  cairo_destroy(cr);
-  cairo_surface_flush(m_back.get());
-  ++m_framesDrawn;
-
-  const unsigned char* drawn = cairo_image_surface_get_data(m_back.get());
-  const int stride = cairo_image_surface_get_stride(m_back.get());
-  const PixelRect damage = m_drawn && !m_wholeFrame
-                               ? changedRect(cairo_image_surface_get_data(m_front.get()), drawn, tw, th, stride)
-                               : PixelRect{0, 0, tw, th};
+  // The back frame holds the last frame: a frame drawn only where something changed draws over it, clipped
+  // to whole pixels so that what is drawn matches a whole frame's pixels exactly.
+  const bool whole = !damage || !m_drawn || m_wholeFrame;
+  std::vector<PixelRect> drawn;
+  if (whole) drawn.push_back({0, 0, tw, th});
+  else
+    for (const kit::Rect& r : *damage)
+      if (const PixelRect px = pixelsCovering(r, scale, tw, th); !px.empty()) drawn.push_back(px);
   m_wholeFrame = false;
-  m_lastDamage = SDL_Rect{damage.x, damage.y, damage.width, damage.height};
-  if (!damage.empty()) {
-    if (m_texture &&
-        SDL_UpdateTexture(m_texture, &m_lastDamage, drawn + static_cast<std::ptrdiff_t>(damage.y) * stride + damage.x * 4,
-                          stride) != 0) {
+
+  if (!drawn.empty()) {
+    // Cairo's RGB24 in native byte order is SDL's RGB888.
+    cairo_t* cr = cairo_create(m_back.get());
+    if (!whole) {
+      for (const PixelRect& r : drawn) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+      cairo_clip(cr);
+    }
+    paint(cr, scale);
+    cairo_destroy(cr);
+    cairo_surface_flush(m_back.get());
+    ++m_framesDrawn;
+  }
+
+  // What differs from the frame last handed on goes to it (and to the texture).
+  const unsigned char* back = cairo_image_surface_get_data(m_back.get());
+  const int stride = cairo_image_surface_get_stride(m_back.get());
+  unsigned char* front = frontPixels();
+  const int frontStride = this->frontStride();
+  std::vector<PixelRect> changed;
+  for (const PixelRect& r : drawn) {
+    const auto at = [r](auto* pixels, int rowBytes) {
+      return pixels + static_cast<std::ptrdiff_t>(r.y) * rowBytes + static_cast<std::ptrdiff_t>(r.x) * 4;
+    };
+    PixelRect c{0, 0, r.width, r.height};
+    if (m_drawn) c = changedRect(at(front, frontStride), frontStride, at(back, stride), stride, r.width, r.height);
+    if (c.empty()) continue;
+    c.x += r.x;
+    c.y += r.y;
+    changed.push_back(c);
+  }
+  SDL_Rect bounds{};
+  for (const PixelRect& c : changed) {
+    const SDL_Rect r{c.x, c.y, c.width, c.height};
+    const unsigned char* from = back + static_cast<std::ptrdiff_t>(c.y) * stride + static_cast<std::ptrdiff_t>(c.x) * 4;
+    if (m_texture && SDL_UpdateTexture(m_texture, &r, from, stride) != 0) {
       error = SDL_GetError();
       return false;
     }
-    std::swap(m_front, m_back);
+    copyRows(back, stride, c.x, c.y, front, frontStride, c.x, c.y, c.width, c.height);
+    if (bounds.w == 0) bounds = r;
+    else SDL_UnionRect(&bounds, &r, &bounds);
+  }
+  m_lastDamage = bounds;
+  if (!changed.empty()) {
     m_drawn = true;
     m_scaledCurrent = false;
   }
   const int dx = static_cast<int>(std::lround(shift.x * fit.scale)), dy = static_cast<int>(std::lround(shift.y * fit.scale));
-  if (damage.empty() && m_onScreen && dx == m_shownDx && dy == m_shownDy) return true;  // the screen shows it already
-  const std::vector<PixelRect> changed{damage};
-  return show(fit, dx, dy, damage.empty() ? nullptr : &changed, error);
+  if (changed.empty() && m_onScreen && dx == m_shownDx && dy == m_shownDy) return true;  // the screen shows it already
+  if (!m_drawn) return true;  // nothing was drawn yet to show
+  return show(fit, dx, dy, changed.empty() ? nullptr : &changed, error);
 }
 
 bool SdlScreen::reshow(kit::Point shift, std::string& error) {
@@ -246,7 +324,11 @@ bool SdlScreen::reshow(kit::Point shift, std::string& error) {
 }
 
 bool SdlScreen::show(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error) {
-  const bool ok = m_direct ? copyToWindow(fit, dx, dy, changed, error) : copyToScreen(fit, dx, dy, error);
+  const bool stretched = fit.width != m_textureWidth || fit.height != m_textureHeight;
+  bool ok = false;
+  if (!m_direct) ok = copyToScreen(fit, dx, dy, error);
+  else if (m_x11 && !stretched) ok = putOnX11(fit, dx, dy, changed, error);
+  else ok = copyToWindow(fit, dx, dy, changed, error);
   if (!ok) return false;
   m_onScreen = true;
   m_shownDx = dx;
@@ -255,35 +337,29 @@ bool SdlScreen::show(const Letterbox& fit, int dx, int dy, const std::vector<Pix
   return true;
 }
 
-namespace {
-
-// Rows of 32-bit pixels from `src` (x, y) to `dst` (tx, ty), `w` x `h`, both in the window's layout.
-void copyRows(const unsigned char* src, int srcStride, int x, int y, unsigned char* dst, int dstStride, int tx, int ty,
-              int w, int h) {
-  const std::size_t bytes = static_cast<std::size_t>(w) * 4;
-  for (int row = 0; row < h; ++row)
-    std::memcpy(dst + static_cast<std::ptrdiff_t>(ty + row) * dstStride + static_cast<std::ptrdiff_t>(tx) * 4,
-                src + static_cast<std::ptrdiff_t>(y + row) * srcStride + static_cast<std::ptrdiff_t>(x) * 4, bytes);
-}
-
-// The parts of `area` outside `shown` (which lies within it).
-std::vector<SDL_Rect> around(const SDL_Rect& area, const SDL_Rect& shown) {
-  std::vector<SDL_Rect> out;
-  auto add = [&out](SDL_Rect r) {
-    if (r.w > 0 && r.h > 0) out.push_back(r);
-  };
-  if (shown.w <= 0 || shown.h <= 0) {
-    add(area);
-    return out;
+bool SdlScreen::putOnX11(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error) {
+  const SDL_Rect screen{fit.x, fit.y, fit.width, fit.height};
+  const SDL_Rect dest{fit.x + dx, fit.y + dy, fit.width, fit.height};
+  SDL_Rect shown{};
+  if (!SDL_IntersectRect(&screen, &dest, &shown)) shown = SDL_Rect{0, 0, 0, 0};
+  const bool fresh = !m_onScreen;
+  std::vector<SDL_Rect> black;
+  std::vector<PixelRect> whole;
+  if (fresh || !changed || dx != m_shownDx || dy != m_shownDy) {
+    // The whole picture, moved as the shake has it; black where it leaves the screen uncovered, and
+    // around the screen when the window's pixels were lost.
+    int ow = 0, oh = 0;
+    outputSize(ow, oh);
+    black = around(fresh ? SDL_Rect{0, 0, ow, oh} : screen, shown);
+    whole.push_back({0, 0, m_textureWidth, m_textureHeight});
+    changed = &whole;
   }
-  add({area.x, area.y, area.w, shown.y - area.y});                                         // above
-  add({area.x, shown.y + shown.h, area.w, area.y + area.h - shown.y - shown.h});           // below
-  add({area.x, shown.y, shown.x - area.x, shown.h});                                       // left
-  add({shown.x + shown.w, shown.y, area.x + area.w - shown.x - shown.w, shown.h});         // right
-  return out;
+  if (!m_x11->put(*changed, dest.x, dest.y, screen, black)) {
+    error = "the X server connection failed";
+    return false;
+  }
+  return true;
 }
-
-}  // namespace
 
 bool SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed,
                              std::string& error) {
@@ -306,9 +382,8 @@ bool SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::ve
       error = "no memory for a frame";
       return false;
     }
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(m_front.get()), m_textureWidth,
-                                                           m_textureHeight, 32, cairo_image_surface_get_stride(m_front.get()),
-                                                           SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(frontPixels(), m_textureWidth, m_textureHeight, 32,
+                                                           frontStride(), SDL_PIXELFORMAT_RGB888);
     SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(m_scaled.get()), fit.width, fit.height,
                                                          32, cairo_image_surface_get_stride(m_scaled.get()),
                                                          SDL_PIXELFORMAT_RGB888);
@@ -321,9 +396,8 @@ bool SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::ve
     m_scaledCurrent = true;
     changed = nullptr;
   }
-  cairo_surface_t* source = stretched ? m_scaled.get() : m_front.get();
-  const unsigned char* pixels = cairo_image_surface_get_data(source);
-  const int stride = cairo_image_surface_get_stride(source);
+  const unsigned char* pixels = stretched ? cairo_image_surface_get_data(m_scaled.get()) : frontPixels();
+  const int stride = stretched ? cairo_image_surface_get_stride(m_scaled.get()) : frontStride();
 
   const SDL_Rect screen{fit.x, fit.y, fit.width, fit.height};
   const SDL_Rect dest{fit.x + dx, fit.y + dy, fit.width, fit.height};
@@ -339,7 +413,6 @@ bool SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::ve
   } else {
     copies.push_back(shown);
   }
-
   std::vector<SDL_Rect> black;
   if (!changed) {
     // What the picture leaves uncovered: the strip a shake opens, and the bars around the screen when the
@@ -379,7 +452,6 @@ bool SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::ve
   if (fresh) {
     result = SDL_UpdateWindowSurface(m_window);
   } else {
-    copies.insert(copies.end(), black.begin(), black.end());
     if (!changed) copies = {screen};
     if (!copies.empty()) result = SDL_UpdateWindowSurfaceRects(m_window, copies.data(), static_cast<int>(copies.size()));
   }

@@ -16,6 +16,7 @@
 
 #include "host/window/FrameDamage.h"
 #include "host/window/Letterbox.h"
+#include "host/window/X11Frame.h"
 #include "render/Renderer.h"
 
 namespace window {
@@ -42,10 +43,13 @@ class SdlScreen {
   // when the frame was lost. A frame whose pixels and shift are those already on the screen is not
   // presented again.
   bool present(const render::Scene& scene, kit::Point shift, std::string& error);
+  // The same, drawing only within `damage` (points of the screen; null: everywhere) over the last frame.
+  bool present(const render::Scene& scene, kit::Point shift, const std::vector<kit::Rect>* damage, std::string& error);
   // The same for any picture: `paint` fills the screen's 320 x 480 points at `scale` pixels a point (the
   // benchmarks' reference frames take this path too).
   using Painting = std::function<void(cairo_t* cr, float scale)>;
   bool present(const Painting& paint, kit::Point shift, std::string& error);
+  bool present(const Painting& paint, kit::Point shift, const std::vector<kit::Rect>* damage, std::string& error);
   // Shows the last frame again, moved `shift` points: all a shake needs while nothing else changes.
   // False when there is no such frame to show (then present a new one).
   bool reshow(kit::Point shift, std::string& error);
@@ -90,6 +94,10 @@ class SdlScreen {
   // the screen at that offset, only those parts are copied and handed on.
   bool show(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error);
   bool copyToScreen(const Letterbox& fit, int dx, int dy, std::string& error);
+  bool putOnX11(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error);
+  // The last frame handed on: in shared memory with the X server, or a frame of our own.
+  [[nodiscard]] unsigned char* frontPixels() const;
+  [[nodiscard]] int frontStride() const;
   bool copyToWindow(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error);
 
   struct SurfaceDeleter {
@@ -107,7 +115,10 @@ class SdlScreen {
   bool m_onScreen = false;  // the window shows the texture at m_shownDx, m_shownDy
   bool m_wholeFrame = false;  // the next frame drawn goes to the texture whole
   int m_shownDx = 0, m_shownDy = 0;
-  Frame m_front, m_back;    // the last frame drawn, and the one being drawn
+  // The frame being drawn (it holds the last frame, drawn over where something changed), and the last frame
+  // handed on (in m_x11 when there is one).
+  Frame m_back, m_front;
+  std::unique_ptr<X11Frame> m_x11;
   Frame m_scaled;           // direct, drawn at kMaxRenderScale: the frame stretched to the letterbox
   bool m_scaledCurrent = false;  // m_scaled holds the last frame
   bool m_direct = false;    // frames are written into SDL's window surface
