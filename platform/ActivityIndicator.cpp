@@ -14,19 +14,19 @@ ActivityIndicatorView ActivityIndicatorView::make(Rect frame) { return makeView<
 void ActivityIndicatorView::startAnimating() {
   if (!m_node || n()->animating) return;
   n()->animating = true;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 void ActivityIndicatorView::stopAnimating() {
   if (!m_node || !n()->animating) return;
   n()->animating = false;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 void ActivityIndicatorView::setHidesWhenStopped(bool hides) {
   if (!m_node || n()->hidesWhenStopped == hides) return;
   n()->hidesWhenStopped = hides;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 }  // namespace kit

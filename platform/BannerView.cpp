@@ -16,7 +16,7 @@ void BannerView::loadRequest(const BannerRequest& request) {
   (void)request;
   if (!m_node) return;
   ++n()->requestsLoaded;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 }  // namespace kit

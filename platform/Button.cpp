@@ -9,7 +9,7 @@ void Button::setTitle(std::string title, ControlState state) {
   auto [it, added] = n()->titles.try_emplace(state);
   if (!added && it->second == title) return;
   it->second = std::move(title);
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 std::string Button::title(ControlState state) const {
@@ -24,7 +24,7 @@ void Button::setBackgroundImage(Image image, ControlState state) {
   auto [it, added] = n()->backgroundImages.try_emplace(state);
   if (!added && it->second == image) return;
   it->second = std::move(image);
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 Image Button::backgroundImage(ControlState state) const {
@@ -36,7 +36,7 @@ Image Button::backgroundImage(ControlState state) const {
 void Button::setImage(Image image) {
   if (!m_node || n()->image == image) return;
   n()->image = std::move(image);
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 }  // namespace kit

@@ -37,7 +37,7 @@ ControlEvent Control::primaryEvent() const { return m_node ? cn()->primaryEvent(
 void Control::setEnabled(bool enabled) {
   if (!m_node || cn()->enabled == enabled) return;
   cn()->enabled = enabled;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 bool Control::isEnabled() const { return m_node && cn()->enabled; }
@@ -45,7 +45,7 @@ bool Control::isEnabled() const { return m_node && cn()->enabled; }
 void Control::setHighlighted(bool highlighted) {
   if (!m_node || cn()->highlighted == highlighted) return;
   cn()->highlighted = highlighted;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 bool Control::isHighlighted() const { return m_node && cn()->highlighted; }

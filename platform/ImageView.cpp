@@ -7,7 +7,7 @@ ImageView ImageView::make(Rect frame) { return makeView<ImageView>(frame); }
 void ImageView::setImage(Image image) {
   if (!m_node || n()->image == image) return;
   n()->image = std::move(image);
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 }  // namespace kit

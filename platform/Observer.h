@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "Data.h"
+#include "Geometry.h"
 
 namespace kit {
 
@@ -33,6 +34,12 @@ class Observer {
   virtual void proximityMonitoringChanged(bool enabled) { (void)enabled; }
   // Something on screen changed: a window host schedules a redraw.
   virtual void needsDisplay() {}
+  // Something within `area` (points of the screen) changed; an empty area when what changed shows nowhere
+  // (a hidden view). A host that draws only what changed redraws that part; by default, everything.
+  virtual void needsDisplay(const Rect& area) {
+    (void)area;
+    needsDisplay();
+  }
   // The device pixels a point the host draws frames at; 0 for a host that draws none by itself (pictures
   // are then decoded only when something draws them, never ahead).
   [[nodiscard]] virtual float drawingScale() const { return 0; }

@@ -45,7 +45,7 @@ void PickerView::selectRow(long row, long component, bool animated) {
   auto& sel = n()->selectedRows;
   if (static_cast<long>(sel.size()) <= component) sel.resize(static_cast<std::size_t>(component) + 1, 0);
   sel[static_cast<std::size_t>(component)] = row;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 void PickerView::userSettled(long row, long component) {
@@ -133,7 +133,7 @@ void PickerView::settle() {
   const long row = PickerViewNode::rowAtOffset(t->scroller.restingPosition(), rows(component));
   const bool report = t->report;
   t.reset();
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
   if (report) userSettled(row, component);
 }
 
@@ -147,7 +147,7 @@ void PickerView::userScrolled(float notches, double time) {
   t.notches -= rows;
   t.report = true;
   t.scroller.scrollTo(t.scroller.restingPosition() + rows * PickerViewNode::kRowHeight, time, kNotchDuration);
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 bool PickerViewNode::touchBegan(const Touch& touch) {
@@ -161,7 +161,7 @@ void PickerViewNode::touchMoved(const Touch& touch) {
   if (!turning || !touch.moved) return;
   turning->report = true;
   turning->scroller.drag(touch.point.y, touch.time);
-  setNeedsDisplay();
+  setNeedsDisplay(*this);
 }
 
 // A tap on a row above or below the band turns it into the band. The rows lie on a cylinder, so a row
@@ -191,7 +191,7 @@ bool PickerViewNode::step(double time) {
   if (!turning) return false;
   if (turning->scroller.held()) return true;
   turning->scroller.step(time);
-  setNeedsDisplay();
+  setNeedsDisplay(*this);
   if (turning->scroller.moving()) return true;
   handle(*this).settle();
   return false;

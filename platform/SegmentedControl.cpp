@@ -16,7 +16,7 @@ void SegmentedControl::setSelectedSegmentIndex(long index) {
   if (index < kNoSegment || index >= numberOfSegments()) index = kNoSegment;
   if (n()->selected == index) return;
   n()->selected = index;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 void SegmentedControl::userSelected(long index) {

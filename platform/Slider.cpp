@@ -13,14 +13,14 @@ void Slider::setValue(float value) {
   value = std::clamp(value, n()->minimumValue, std::max(n()->minimumValue, n()->maximumValue));
   if (n()->value == value) return;
   n()->value = value;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 void Slider::setMinimumValue(float v) {
   if (!m_node || n()->minimumValue == v) return;
   n()->minimumValue = v;
   if (n()->maximumValue < v) n()->maximumValue = v;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
   setValue(n()->value);
 }
 
@@ -28,7 +28,7 @@ void Slider::setMaximumValue(float v) {
   if (!m_node || n()->maximumValue == v) return;
   n()->maximumValue = v;
   if (n()->minimumValue > v) n()->minimumValue = v;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
   setValue(n()->value);
 }
 
@@ -39,22 +39,22 @@ void Slider::setContinuous(bool c) {
 namespace {
 
 // Only the normal state's images are kept: the bar looks the same while a finger is on it.
-void setImage(Image& held, Image image, ControlState state) {
+void setImage(const ViewNode& node, Image& held, Image image, ControlState state) {
   if (state != ControlState::Normal || held == image) return;
   held = std::move(image);
-  setNeedsDisplay();
+  setNeedsDisplay(node);
 }
 
 }  // namespace
 
 void Slider::setThumbImage(Image image, ControlState state) {
-  if (m_node) setImage(n()->thumbImage, std::move(image), state);
+  if (m_node) setImage(*m_node, n()->thumbImage, std::move(image), state);
 }
 void Slider::setMinimumTrackImage(Image image, ControlState state) {
-  if (m_node) setImage(n()->minimumTrackImage, std::move(image), state);
+  if (m_node) setImage(*m_node, n()->minimumTrackImage, std::move(image), state);
 }
 void Slider::setMaximumTrackImage(Image image, ControlState state) {
-  if (m_node) setImage(n()->maximumTrackImage, std::move(image), state);
+  if (m_node) setImage(*m_node, n()->maximumTrackImage, std::move(image), state);
 }
 
 void Slider::userMoved(float value) {

@@ -13,7 +13,7 @@ void TextField::setText(std::string text) {
   if (!m_node || n()->text == text) return;
   n()->text = std::move(text);
   n()->caret = n()->anchor = n()->text.size();
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 void TextField::applyEdit(TextEdit e) {
@@ -22,26 +22,26 @@ void TextField::applyEdit(TextEdit e) {
   f.text = std::move(e.text);
   f.caret = e.caret;
   f.anchor = e.anchor;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 void TextField::setPreedit(std::string text) {
   if (!m_node || n()->preedit == text) return;
   n()->preedit = std::move(text);
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 void TextField::setPlaceholder(std::string text) {
   if (!m_node || n()->placeholder == text) return;
   n()->placeholder = std::move(text);
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 void TextField::beginEditing() {
   if (!m_node || n()->editing) return;
   n()->editing = true;
   n()->caret = n()->anchor = n()->text.size();  // typing goes on from the end of the text
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 void TextField::endEditing() {
@@ -49,7 +49,7 @@ void TextField::endEditing() {
   n()->editing = false;
   n()->preedit.clear();
   n()->anchor = n()->caret;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
   sendActionsForControlEvents(ControlEvent::EditingDidEnd);
 }
 

@@ -10,6 +10,74 @@ void setNeedsDisplay() {
   if (Platform::exists()) Platform::current().observer().needsDisplay();
 }
 
+namespace {
+
+Rect outset(const Rect& r, float by) { return makeRect(r.minX() - by, r.minY() - by, r.size.width + 2 * by, r.size.height + 2 * by); }
+
+Rect unite(const Rect& a, const Rect& b) {
+  if (a.size.width <= 0 || a.size.height <= 0) return b;
+  const float x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
+  return makeRect(x0, y0, std::max(a.maxX(), b.maxX()) - x0, std::max(a.maxY(), b.maxY()) - y0);
+}
+
+// Where a view is: on the screen (under the root view) with its superview's origin at `origin`, under a
+// hidden view, or in no screen's tree.
+struct Placement {
+  enum { OnScreen, Hidden, Elsewhere } place;
+  Point origin;
+};
+
+// The window holds the root view; a tree with neither (a panel not shown yet) is drawn nowhere.
+bool holdsRoot(const ViewNode& top) {
+  return top.isRoot || std::any_of(top.subviews.begin(), top.subviews.end(), [](const auto& s) { return s && s->isRoot; });
+}
+
+Placement placementOf(const ViewNode& node) {
+  Point origin{0, 0};
+  bool underRoot = node.isRoot;
+  const ViewNode* top = &node;
+  for (auto p = node.superview.lock(); p; p = p->superview.lock()) {
+    if (p->hidden) return {Placement::Hidden, {}};
+    underRoot = underRoot || p->isRoot;
+    top = p.get();
+    if (!p->superview.lock()) break;  // the topmost view's own origin is the screen's
+    origin.x += p->frame.origin.x;
+    origin.y += p->frame.origin.y;
+  }
+  return {underRoot || holdsRoot(*top) ? Placement::OnScreen : Placement::Elsewhere, origin};
+}
+
+// Everything `node` and its shown subviews draw, for `node` placed at `origin` (its superview's origin).
+Rect extentOf(const ViewNode& node, Point origin) {
+  Rect r = outset(makeRect(origin.x + node.frame.minX(), origin.y + node.frame.minY(), node.frame.size.width,
+                           node.frame.size.height),
+                  kInkMargin);
+  const Point inner{origin.x + node.frame.minX(), origin.y + node.frame.minY()};
+  for (const auto& child : node.subviews)
+    if (child && !child->hidden) r = unite(r, extentOf(*child, inner));
+  return r;
+}
+
+void report(const Rect& area) {
+  if (Platform::exists()) Platform::current().observer().needsDisplay(area);
+}
+
+}  // namespace
+
+void setNeedsDisplay(const ViewNode& node) {
+  const Placement at = placementOf(node);
+  if (at.place != Placement::OnScreen || node.hidden) return report(Rect{});
+  report(outset(makeRect(at.origin.x + node.frame.minX(), at.origin.y + node.frame.minY(), node.frame.size.width,
+                         node.frame.size.height),
+                kInkMargin));
+}
+
+void setNeedsDisplayOfTree(const ViewNode& node, bool evenIfHidden) {
+  const Placement at = placementOf(node);
+  if (at.place != Placement::OnScreen || (node.hidden && !evenIfHidden)) return report(Rect{});
+  report(extentOf(node, at.origin));
+}
+
 View View::make(Rect frame) {
   auto node = std::make_shared<ViewNode>();
   node->frame = frame;
@@ -20,6 +88,7 @@ void View::addSubview(const View& child) {
   if (!m_node || !child.m_node || child.m_node == m_node) return;
   auto& mine = m_node->subviews;
   if (auto old = child.m_node->superview.lock()) {
+    setNeedsDisplayOfTree(*child.m_node);  // where it was
     auto& theirs = old->subviews;
     theirs.erase(std::remove(theirs.begin(), theirs.end(), child.m_node), theirs.end());
   }
@@ -27,15 +96,15 @@ void View::addSubview(const View& child) {
   child.m_node->superview = m_node;
   if (m_node->isRoot && child.m_node->isPanel && Platform::exists())
     Platform::current().observer().panelShown(child.m_node->name);
-  setNeedsDisplay();
+  setNeedsDisplayOfTree(*child.m_node);
 }
 
 void View::removeFromSuperview() {
   if (!m_node) return;
   if (auto old = m_node->superview.lock()) {
+    setNeedsDisplayOfTree(*m_node);
     auto& theirs = old->subviews;
     theirs.erase(std::remove(theirs.begin(), theirs.end(), m_node), theirs.end());
-    setNeedsDisplay();
   }
   m_node->superview.reset();
 }
@@ -52,19 +121,20 @@ View View::superview() const { return m_node ? View(m_node->superview.lock()) : 
 void View::setHidden(bool hidden) {
   if (!m_node || m_node->hidden == hidden) return;
   m_node->hidden = hidden;
-  setNeedsDisplay();
+  setNeedsDisplayOfTree(*m_node, true);
 }
 
 void View::setFrame(Rect frame) {
   if (!m_node || m_node->frame == frame) return;
+  setNeedsDisplayOfTree(*m_node);  // where it was
   m_node->frame = frame;
-  setNeedsDisplay();
+  setNeedsDisplayOfTree(*m_node);
 }
 
 void View::setBackgroundColor(std::optional<Color> color) {
   if (!m_node || m_node->backgroundColor == color) return;
   m_node->backgroundColor = color;
-  setNeedsDisplay();
+  setNeedsDisplay(*m_node);
 }
 
 const std::string& View::name() const {
@@ -81,6 +151,11 @@ Rect View::frameInRoot() const {
     r.origin.y += p->frame.origin.y;
   }
   return r;
+}
+
+Rect View::damageRect() const {
+  if (!m_node) return {};
+  return outset(frameInRoot(), kInkMargin);
 }
 
 View View::hitTest(Point p) const {

@@ -91,6 +91,9 @@ class View {
 
   // The frame of this view in the coordinates of the topmost view above it.
   [[nodiscard]] Rect frameInRoot() const;
+  // The part of the screen that a change of what this view shows draws again: its frame on the screen and
+  // the little a view may draw just outside it.
+  [[nodiscard]] Rect damageRect() const;
   // The deepest visible view that takes touches at `p` (in this view's own coordinates), front first.
   [[nodiscard]] View hitTest(Point p) const;
   [[nodiscard]] bool isDescendantOf(const View& ancestor) const;
@@ -132,7 +135,19 @@ template <class H>
   return H(std::move(node));
 }
 
-// Tells the host that something on screen changed.
+// How far a view may draw outside its frame: a text shadow, glyphs taller than their line, a slider's
+// thumb standing over its track.
+inline constexpr float kInkMargin = 8;
+
+// Tells the host that something on screen changed, anywhere (an alert, a sheet, the screen going dark).
 void setNeedsDisplay();
+// Tells the host that what `node` itself shows changed: its damage rectangle is drawn again. Nothing
+// needs drawing while it or a view above it is hidden, or while it is in no tree the window shows (a
+// panel not shown yet: adding it draws it).
+void setNeedsDisplay(const ViewNode& node);
+// Tells the host that everything `node` draws, its subviews included, is to be drawn again where it is now:
+// called before and after the view moves, is added, taken away, hidden or shown (`evenIfHidden`: count
+// the view as shown whatever its own flag says).
+void setNeedsDisplayOfTree(const ViewNode& node, bool evenIfHidden = false);
 
 }  // namespace kit

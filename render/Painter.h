@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <string_view>
+#include <vector>
 
 #include "RenderCache.h"
 #include "Renderer.h"
@@ -16,9 +17,15 @@ struct Painter {
   float scale;
   const Scene& scene;
   RenderCache& cache;
+  // The parts of the screen being drawn (points), when a frame is drawn only where something changed;
+  // empty for the whole screen. Views wholly outside them are not drawn at all.
+  std::vector<kit::Rect> clip = {};
+  kit::Point origin = {};  // the screen position of the current view's superview's origin
 
   // A finger is on this control (the host's pressed control, or the control's own highlight).
   [[nodiscard]] bool isPressed(const kit::ViewNode& node) const;
+  // Whether `r` (screen points) touches what is being drawn.
+  [[nodiscard]] bool drawsIn(const kit::Rect& r) const;
 };
 
 // Whether the look's style names `word` (a style may name several words, separated by spaces).

@@ -14,6 +14,28 @@
 
 namespace render {
 
+namespace {
+
+// The rectangles (points) the caller clipped the drawing to; none when the whole screen is drawn or the
+// clip is no set of rectangles.
+std::vector<kit::Rect> drawnParts(cairo_t* cr) {
+  std::vector<kit::Rect> parts;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  if (list->status == CAIRO_STATUS_SUCCESS) {
+    for (int i = 0; i < list->num_rectangles; ++i) {
+      const cairo_rectangle_t& r = list->rectangles[i];
+      parts.push_back(kit::makeRect(float(r.x), float(r.y), float(r.width), float(r.height)));
+    }
+  }
+  cairo_rectangle_list_destroy(list);
+  const bool everything = parts.size() == 1 && parts[0].minX() <= 0 && parts[0].minY() <= 0 &&
+                          parts[0].maxX() >= kScreenWidth && parts[0].maxY() >= kScreenHeight;
+  if (everything) parts.clear();
+  return parts;
+}
+
+}  // namespace
+
 void draw(cairo_t* cr, const Scene& scene, float scale) {
   if (!cr || !(scale > 0) || !std::isfinite(scale)) return;
   std::unique_ptr<RenderCache> own;
@@ -32,8 +54,9 @@ void draw(cairo_t* cr, const Scene& scene, float scale) {
   cairo_paint(cr);
   // With the proximity sensor covered the screen is off: black, whatever is on it.
   if (!scene.dark) {
+    std::vector<kit::Rect> clip = drawnParts(cr);
     cairo_translate(cr, scene.shake.x, scene.shake.y);
-    Painter painter{cr, scale, scene, *cache};
+    Painter painter{cr, scale, scene, *cache, std::move(clip), scene.shake};
     // A presented picker takes the whole screen: what lies under it is not drawn.
     if (scene.modal)
       drawModalSheet(painter, *scene.modal);

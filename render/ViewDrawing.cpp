@@ -77,8 +77,14 @@ bool hasStyle(const kit::Look& look, std::string_view word) {
   }
   return false;
 }
-bool Painter::isPressed
-(const kit::ViewNode& node) const {
+bool Painter::drawsIn(const kit::Rect& r) const {
+  if (clip.empty()) return true;
+  for (const kit::Rect& c : clip)
+    if (r.minX() < c.maxX() && c.minX() < r.maxX() && r.minY() < c.maxY() && c.minY() < r.maxY()) return true;
+  return false;
+}
+
+bool Painter::isPressed(const kit::ViewNode& node) const {
   if (scene.pressed && scene.pressed->node().get() == &node) return true;
   const auto* control = dynamic_cast<const kit::ControlNode*>(&node);
   return control && control->highlighted;
@@ -86,27 +92,38 @@ bool Painter::isPressed
 
 void drawView(Painter& p, const kit::ViewNode& node) {
   if (node.hidden) return;
+  const kit::Point outer = p.origin;
+  const auto onScreen = [outer](const kit::Rect& r) {
+    return kit::makeRect(outer.x + r.minX() - kit::kInkMargin, outer.y + r.minY() - kit::kInkMargin,
+                         r.size.width + 2 * kit::kInkMargin, r.size.height + 2 * kit::kInkMargin);
+  };
+  // Drawing only where something changed, a view that draws nowhere there is passed over, subviews and all.
+  if (!p.clip.empty() && !p.drawsIn(onScreen(extent(node)))) return;
   cairo_t* cr = p.cr;
   cairo_save(cr);
   cairo_translate(cr, node.frame.minX(), node.frame.minY());
   const kit::Rect bounds = kit::makeRect(0, 0, node.frame.size.width, node.frame.size.height);
   const kit::Look& look = node.look;
-  if (node.backgroundColor && node.backgroundColor->a > 0) {
-    roundedRect(cr, bounds, look.cornerRadius);
-    setColor(cr, *node.backgroundColor);
-    cairo_fill(cr);
-  }
-  drawContent(p, node);
-  if (look.borderWidth > 0) {
-    const float half = look.borderWidth / 2;
-    roundedRect(cr, inset(bounds, half, half), std::max(0.0f, look.cornerRadius - half));
-    setColor(cr, look.borderColor.value_or(kit::Color::black()));
-    cairo_set_line_width(cr, look.borderWidth);
-    cairo_stroke(cr);
+  if (p.drawsIn(onScreen(node.frame))) {
+    if (node.backgroundColor && node.backgroundColor->a > 0) {
+      roundedRect(cr, bounds, look.cornerRadius);
+      setColor(cr, *node.backgroundColor);
+      cairo_fill(cr);
+    }
+    drawContent(p, node);
+    if (look.borderWidth > 0) {
+      const float half = look.borderWidth / 2;
+      roundedRect(cr, inset(bounds, half, half), std::max(0.0f, look.cornerRadius - half));
+      setColor(cr, look.borderColor.value_or(kit::Color::black()));
+      cairo_set_line_width(cr, look.borderWidth);
+      cairo_stroke(cr);
+    }
   }
   // Subviews are not clipped to their superview, as on the platform by default.
+  p.origin = {outer.x + node.frame.minX(), outer.y + node.frame.minY()};
   for (std::size_t i = firstVisibleSubview(node); i < node.subviews.size(); ++i)
     if (node.subviews[i]) drawView(p, *node.subviews[i]);
+  p.origin = outer;
   cairo_restore(cr);
 }
 

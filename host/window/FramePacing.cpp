@@ -20,6 +20,13 @@ bool spinning(const kit::ViewNode& node) {
 
 double nextBoundary(double now, double perSecond) { return (std::floor(now * perSecond) + 1) / perSecond; }
 
+void collectSpinners(const std::shared_ptr<kit::ViewNode>& node, std::vector<kit::Rect>& out) {
+  if (!node || node->hidden) return;
+  if (node->kind() == kit::ViewKind::ActivityIndicator && static_cast<const kit::ActivityIndicatorNode&>(*node).animating)
+    out.push_back(kit::View(node).damageRect());
+  for (const auto& s : node->subviews) collectSpinners(s, out);
+}
+
 }  // namespace
 
 std::optional<double> nextFrameAt(const FrameNeeds& needs, double lastFrame) {
@@ -34,8 +41,18 @@ std::optional<double> nextFrameAt(const FrameNeeds& needs, double lastFrame) {
 }
 
 std::optional<double> nextSpinnerStep(const kit::View& window, double now) {
-  if (!window || !spinning(*window.node())) return std::nullopt;
+  return nextSpinnerStep(window && spinning(*window.node()), now);
+}
+
+std::optional<double> nextSpinnerStep(bool spinners, double now) {
+  if (!spinners) return std::nullopt;
   return nextBoundary(now, kit::ActivityIndicatorNode::kStepsPerSecond);
+}
+
+std::vector<kit::Rect> spinnerRects(const kit::View& window) {
+  std::vector<kit::Rect> out;
+  collectSpinners(window.node(), out);
+  return out;
 }
 
 double nextCaretBlink(double now) { return nextBoundary(now, kit::TextFieldNode::kCaretChangesPerSecond); }

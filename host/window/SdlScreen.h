@@ -68,6 +68,8 @@ class SdlScreen {
   // Frames drawn (by present) and frames put on the screen (by present or reshow) so far.
   [[nodiscard]] long framesDrawn() const { return m_framesDrawn; }
   [[nodiscard]] long framesPresented() const { return m_framesPresented; }
+  // The last frame drawn, in memory of our own (its pixels as they went to the window).
+  [[nodiscard]] cairo_surface_t* frame() const { return m_back.get(); }
   // The part of the last drawn frame that differed from the one before, in texture pixels (empty: none).
   [[nodiscard]] SDL_Rect lastDamage() const { return m_lastDamage; }
 

@@ -218,8 +218,10 @@ class Host {
   }
 
   // When a periodic animation (the spinner, the caret) next changes the picture after the last frame drawn.
+  // The spinners are those of the last frame drawn: a change that starts, stops, shows or hides one asks
+  // for a frame of its own anyway.
   [[nodiscard]] std::optional<double> nextStep() const {
-    std::optional<double> at = window::nextSpinnerStep(m_app->window(), m_lastDrawn);
+    std::optional<double> at = window::nextSpinnerStep(!m_spinners.empty(), m_lastDrawn);
     if (m_editing) at = std::min(at.value_or(1e300), window::nextCaretBlink(m_lastDrawn));
     return at;
   }
@@ -262,7 +264,12 @@ class Host {
     // A shake moves the whole picture: while nothing else changes, the last frame is shown again, moved.
     bool shown = !contentChanged(now) && m_screen.reshow(shift, error);
     if (!shown) {
-      m_observer.takeChanged();
+      // Only what changed is drawn again: the views that said so, and the spinners and caret at a step.
+      std::optional<std::vector<kit::Rect>> damage = m_observer.takeDamage();
+      if (damage && nextStep().value_or(1e300) <= now) {
+        damage->insert(damage->end(), m_spinners.begin(), m_spinners.end());
+        if (m_editing) damage->push_back(m_editing.damageRect());
+      }
       render::Scene scene;
       scene.root = m_app->window();
       scene.alerts = &m_platform.alerts();
@@ -272,9 +279,11 @@ class Host {
       scene.cache = &m_cache;
       m_input->decorate(scene);
       m_observer.setDrawingScale(m_screen.drawingScale());
-      shown = m_ahead ? showAhead(scene, shift, error) : m_screen.present(scene, shift, error);
+      // The first frame, drawn ahead, is shown whole.
+      shown = m_ahead ? showAhead(scene, shift, error) : m_screen.present(scene, shift, damage ? &*damage : nullptr, error);
       // What drawing itself marks (nothing should) does not ask for another frame.
       m_observer.takeChanged();
+      m_spinners = window::spinnerRects(m_app->window());
       m_lastDrawn = now;
     }
     if (!shown && !m_toldDrawError) {
@@ -334,6 +343,7 @@ class Host {
   std::unique_ptr<window::Input> m_input;
   window::Shake m_shake;
   window::Rumble m_rumble;
+  std::vector<kit::Rect> m_spinners;  // the damage rectangles of the spinners in the last frame drawn
   bool m_shaking = false;
   bool m_exposed = false;  // the window needs the last frame shown again
   bool m_running = true;

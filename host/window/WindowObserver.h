@@ -1,7 +1,8 @@
 #pragma once
-// What the window host hears from the toolkit: a change on screen asks for a frame, a vibration for a
-// shake (which moves the frame already drawn: nothing on the screen changed). The rest (sounds, the log)
-// needs nothing of the window.
+// What the window host hears from the toolkit: a change on screen asks for a frame (drawn only where the
+// views say they changed, or whole), a vibration for a shake (which moves the frame already drawn: nothing
+// on the screen changed). The rest (sounds, the log) needs nothing of the window.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,16 +15,21 @@ namespace window {
 
 class WindowObserver final : public kit::Observer {
  public:
-  void needsDisplay() override { m_changed = true; }
-  void vibrated() override { ++m_vibrations; }
-  void modalPresented(const std::string&) override { m_changed = true; }
-  void modalDismissed(const std::string&) override { m_changed = true; }
-  void alertShown(const kit::AlertView& alert) override {
+  void needsDisplay() override { m_changed = m_whole = true; }
+  void needsDisplay(const kit::Rect& area) override {
+    if (!(area.size.width > 0) || !(area.size.height > 0)) return;  // shows nowhere
     m_changed = true;
+    if (!m_whole) m_damage.push_back(area);
+  }
+  void vibrated() override { ++m_vibrations; }
+  void modalPresented(const std::string&) override { m_changed = m_whole = true; }
+  void modalDismissed(const std::string&) override { m_changed = m_whole = true; }
+  void alertShown(const kit::AlertView& alert) override {
+    m_changed = m_whole = true;
     if (alert.tag() == ViewController::kReminderTag) m_reminders.push_back({alert.title(), alert.message(), true});
   }
   void alertAnswered(const kit::AlertView& alert, long) override {
-    m_changed = true;
+    m_changed = m_whole = true;
     if (alert.tag() == ViewController::kReminderTag) m_reminders.push_back({alert.title(), alert.message(), false});
   }
 
@@ -32,8 +38,20 @@ class WindowObserver final : public kit::Observer {
   void setDrawingScale(float scale) { m_scale = scale; }
 
   // Something changed since the last call.
-  bool takeChanged() { return std::exchange(m_changed, false); }
+  bool takeChanged() {
+    m_whole = false;
+    m_damage.clear();
+    return std::exchange(m_changed, false);
+  }
   [[nodiscard]] bool changed() const { return m_changed; }
+  // What changed since the last call, and forgets it: the parts of the screen (points), or none when the
+  // whole screen is to be drawn again.
+  std::optional<std::vector<kit::Rect>> takeDamage() {
+    std::optional<std::vector<kit::Rect>> damage;
+    if (!m_whole) damage = std::exchange(m_damage, {});
+    takeChanged();
+    return damage;
+  }
   // Vibrations since the last call.
   int takeVibrations() { return std::exchange(m_vibrations, 0); }
   // Reminder alerts shown and answered since the last call, in order (alerts are answered in the order
@@ -46,6 +64,8 @@ class WindowObserver final : public kit::Observer {
 
  private:
   bool m_changed = true;  // the first frame
+  bool m_whole = true;    // everything is to be drawn, else only m_damage
+  std::vector<kit::Rect> m_damage;
   float m_scale = 0;
   int m_vibrations = 0;
   std::vector<ReminderEvent> m_reminders;

@@ -1,0 +1,237 @@
+// Views say which part of the screen they changed, and a frame is drawn again only there: a spinner's step
+// or a label's new text redraws that view's rectangle, nothing else. Drawn that way, over the last frame,
+// a frame has exactly the pixels a whole redraw gives, whatever lies over or under the change. SDL's dummy
+// video driver stands in for a display.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "host/window/FramePacing.h"
+#include "host/window/SdlScreen.h"
+#include "host/window/WindowObserver.h"
+#include "platform/Platform.h"
+#include "render/RenderCache.h"
+
+namespace {
+
+class DamageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    std::string why;
+    screen = window::SdlScreen::open(window::ScreenOptions{2, false, {}}, why);
+    ASSERT_TRUE(screen) << why;
+    dir = std::filesystem::temp_directory_path() / ("pellimore-damage-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    kit::PlatformConfig paths;
+    paths.resources = PELLIMORE_RESOURCE_DIR;
+    paths.defaults = dir / "defaults.sqlite3";
+    paths.contacts = dir / "contacts.vcf";
+    paths.photos = dir / "photos";
+    platform = std::make_unique<kit::Platform>(paths, clock, observer, audio, urls);
+    app = std::make_unique<AppDelegate>();
+    app->application_didFinishLaunchingWithOptions();
+    platform->alerts().clear();  // the welcome prompts
+  }
+  void TearDown() override {
+    app.reset();
+    platform.reset();
+    screen.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ::unsetenv("SDL_VIDEODRIVER");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  ViewController& vc() { return *app->viewController(); }
+
+  render::Scene scene(double time) {
+    render::Scene s;
+    s.root = app->window();
+    s.alerts = &platform->alerts();
+    s.cache = &cache;
+    s.time = time;
+    return s;
+  }
+
+  // Draws the whole screen at `time`, forgetting what changed before.
+  void drawWhole(double time) {
+    observer.takeChanged();
+    screen->invalidate();
+    std::string why;
+    ASSERT_TRUE(screen->present(scene(time), {}, nullptr, why)) << why;
+  }
+
+  // Draws at `time` only what changed since the last frame (plus `more`), as the window host does; false
+  // when the change asked for the whole screen.
+  bool drawDamage(double time, std::vector<kit::Rect> more = {}) {
+    std::optional<std::vector<kit::Rect>> damage = observer.takeDamage();
+    if (damage) damage->insert(damage->end(), more.begin(), more.end());
+    std::string why;
+    EXPECT_TRUE(screen->present(scene(time), {}, damage ? &*damage : nullptr, why)) << why;
+    return damage.has_value();
+  }
+
+  [[nodiscard]] std::vector<unsigned char> pixels() const {
+    cairo_surface_t* f = screen->frame();
+    cairo_surface_flush(f);
+    const auto* data = cairo_image_surface_get_data(f);
+    return {data, data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(f)) * cairo_image_surface_get_height(f)};
+  }
+
+  // The device pixels of the 2x frame that `points` covers, as an SDL rectangle.
+  static SDL_Rect atTwice(const kit::Rect& points) {
+    const window::PixelRect r = window::pixelsCovering(points, 2, 640, 960);
+    return {r.x, r.y, r.width, r.height};
+  }
+
+  std::unique_ptr<window::SdlScreen> screen;
+  std::filesystem::path dir;
+  kit::VirtualClock clock;
+  window::WindowObserver observer;
+  kit::SilentAudioOutput audio;
+  kit::RecordingURLOpener urls;
+  std::unique_ptr<kit::Platform> platform;
+  std::unique_ptr<AppDelegate> app;
+  render::RenderCache cache;
+};
+
+bool within(const SDL_Rect& inner, const SDL_Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+TEST_F(DamageTest, ASpinnerStepRedrawsOnlyTheSpinner) {
+  vc().Start();  // the waiting panel, its indicator spinning
+  drawWhole(1.0);
+  const auto spinners = window::spinnerRects(app->window());
+  ASSERT_EQ(spinners.size(), 1u);
+  EXPECT_EQ(spinners[0], vc().ui.alertUser.damageRect());
+
+  // One step later (12 a second) only the spinner's spokes change.
+  const long drawn = screen->framesDrawn();
+  drawDamage(1.0 + 1.0 / 12, spinners);
+  EXPECT_EQ(screen->framesDrawn(), drawn + 1);
+  const SDL_Rect changed = screen->lastDamage();
+  EXPECT_GT(changed.w, 0);
+  EXPECT_TRUE(within(changed, atTwice(spinners[0])))
+      << "changed " << changed.x << "," << changed.y << " " << changed.w << "x" << changed.h;
+}
+
+TEST_F(DamageTest, ALabelChangeDamagesOnlyItsRectangle) {
+  vc().Start();
+  drawWhole(0);
+  // A label in view on the waiting panel: one rectangle, the label's own.
+  kit::Label shown;
+  for (kit::Label l : {vc().ui.AlertUser, vc().ui.TIME, vc().ui.Name, vc().ui.Exit, vc().ui.LABELSL})
+    if (l.isVisible() && l.isDescendantOf(app->window())) shown = l;
+  ASSERT_TRUE(shown) << "some label shows on the waiting panel";
+  observer.takeChanged();
+  shown.setText(shown.text() + " and more");
+  const auto labelDamage = observer.takeDamage();
+  ASSERT_TRUE(labelDamage);
+  ASSERT_EQ(labelDamage->size(), 1u);
+  EXPECT_EQ((*labelDamage)[0], shown.damageRect());
+  std::string why;
+  ASSERT_TRUE(screen->present(scene(0), {}, &*labelDamage, why)) << why;
+  EXPECT_TRUE(within(screen->lastDamage(), atTwice(shown.damageRect())));
+}
+
+TEST_F(DamageTest, DrawingOnlyTheDamageGivesTheWholeRedrawsPixels) {
+  struct Change {
+    const char* what;
+    std::function<void(ViewController&)> before;  // brings the screen up, drawn whole
+    std::function<void(ViewController&, kit::Platform&)> change;
+    double time = 0;  // when the damaged frame is drawn
+    bool whole = false;  // the change redraws the whole screen
+  };
+  const Change changes[] = {
+      {"a label's text on the main screen", [](ViewController&) {},
+       [](ViewController& vc, kit::Platform&) { vc.ui.TIME.setText("12:34"); }},
+      {"the name typed on the setup panel", [](ViewController& vc) { vc.Menu(); },
+       [](ViewController& vc, kit::Platform&) { vc.ui.Text.setText("Mum"); }},
+      {"the next panel slid over the last", [](ViewController& vc) {
+         vc.Menu();
+         vc.ui.Text.setText("Mum");
+       },
+       [](ViewController& vc, kit::Platform&) { vc.Next1(nullptr); }},
+      {"a spinner's step under a translucent panel", [](ViewController& vc) { vc.Start(); },
+       [](ViewController&, kit::Platform&) {}, 1.0 / 12 * 5},
+      {"a view hidden and its neighbour moved", [](ViewController& vc) { vc.Start(); },
+       [](ViewController& vc, kit::Platform&) {
+         vc.ui.alertUser.setHidden(true);
+         kit::View exit = vc.ui.Exit;
+         exit.setFrame(kit::makeRect(exit.frame().minX() + 13, exit.frame().minY() + 7, exit.frame().size.width,
+                                     exit.frame().size.height));
+       }},
+      {"the incoming call over the waiting panel", [](ViewController& vc) { vc.Start(); },
+       [](ViewController& vc, kit::Platform&) { vc.Now(); }},
+      {"a button held down on the incoming call", [](ViewController& vc) {
+         vc.Start();
+         vc.Now();
+       },
+       [](ViewController& vc, kit::Platform&) { vc.ui.ANSWER.setHighlighted(true); }},
+      {"an alert over the main screen", [](ViewController&) {},
+       [](ViewController&, kit::Platform&) {
+         kit::AlertView::initWithTitle("Reminder", "Your call is due", nullptr, "OK").show();
+       },
+       0, true},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.before(vc());
+    drawWhole(0);
+    c.change(vc(), *platform);
+    std::vector<kit::Rect> steps;
+    if (c.time > 0) steps = window::spinnerRects(app->window());
+    EXPECT_EQ(drawDamage(c.time, steps), !c.whole) << "drawn only in part";
+    const std::vector<unsigned char> damaged = pixels();
+    drawWhole(c.time);
+    EXPECT_TRUE(damaged == pixels()) << "drawn only where it changed, the frame differs from a whole redraw";
+    platform->alerts().clear();
+  }
+}
+
+TEST_F(DamageTest, AViewThatShowsNowhereAsksForNothing) {
+  vc().Start();
+  kit::Label label;
+  for (kit::Label l : {vc().ui.AlertUser, vc().ui.TIME, vc().ui.Name, vc().ui.Exit, vc().ui.LABELSL})
+    if (l.isVisible() && l.isDescendantOf(app->window())) label = l;
+  ASSERT_TRUE(label) << "some label shows on the waiting panel";
+  observer.takeChanged();
+  label.setHidden(true);
+  EXPECT_TRUE(observer.changed()) << "hiding it changes the screen";
+  observer.takeChanged();
+  label.setText("behind the curtain");
+  EXPECT_FALSE(observer.changed()) << "a hidden label's text shows nowhere";
+
+  kit::Label loose = kit::Label::make(kit::makeRect(0, 0, 50, 20));
+  kit::View panel = kit::View::make(kit::kScreenBounds);
+  panel.addSubview(loose);
+  loose.setText("on a panel not shown yet");
+  EXPECT_FALSE(observer.changed());
+  vc().view().addSubview(panel);
+  const auto damage = observer.takeDamage();
+  ASSERT_TRUE(damage) << "adding the panel draws it where it lies";
+  ASSERT_EQ(damage->size(), 1u);
+  EXPECT_EQ((*damage)[0], panel.damageRect());
+
+  // The window itself, holding the root view, is on the screen.
+  kit::View(app->window()).setBackgroundColor(kit::Color::white());
+  const auto window = observer.takeDamage();
+  ASSERT_TRUE(window);
+  ASSERT_EQ(window->size(), 1u);
+  EXPECT_EQ((*window)[0], kit::View(app->window()).damageRect());
+}
+
+}  // namespace
