@@ -18,9 +18,16 @@ namespace kit {
 struct Image::Files {
   struct File {
     std::filesystem::path path;  // empty: there is no such file
+    std::vector<std::uint8_t> bytes;  // an image made from data: its encoding, in place of a file
+    std::string origin;               // and where that came from, for the log
     float scale = 1;
     std::shared_ptr<const PixelData> pixels;
     bool tried = false;  // decoded, or failed to (then `pixels` stays null and the failure was logged once)
+
+    [[nodiscard]] Result<PixelData> decode() const {
+      return bytes.empty() ? codec::decodeFile(path, kMaxPhotoDimension) : codec::decodeMemory(bytes, kMaxPhotoDimension);
+    }
+    [[nodiscard]] std::string name() const { return bytes.empty() ? path.filename().string() : origin; }
   };
   File plain, twice;
   std::mutex mutex;
@@ -31,12 +38,14 @@ struct Image::Files {
   std::shared_ptr<const PixelData> decoded(File& f, bool report = true) {
     std::lock_guard lock(mutex);
     if (!f.tried) {
-      if (auto px = codec::decodeFile(f.path, kMaxPhotoDimension)) {
+      if (auto px = f.decode()) {
         f.pixels = std::make_shared<const PixelData>(std::move(*px));
         f.tried = true;
+        // Decoded from data, the encoding has served.
+        std::vector<std::uint8_t>().swap(f.bytes);
       } else if (report) {
         f.tried = true;
-        logNotice("could not read the image " + f.path.filename().string() + ": " + px.error().message);
+        logNotice("could not read the image " + f.name() + ": " + px.error().message);
       }
     }
     return f.pixels;
@@ -171,9 +180,24 @@ Result<Image> Image::fromFile(const std::filesystem::path& file, const DecodeSiz
 }
 
 Image Image::imageWithData(const Data& data) {
-  auto pixels = codec::decodeMemory(data.bytes, kMaxPhotoDimension);
-  if (!pixels) return {};  // as the platform's: no image, no reason
-  return fromPixels(std::make_shared<const PixelData>(std::move(*pixels)), 1, "jpeg:" + data.origin);
+  // Only the header is read now, as for a named image: the pixels are decoded when first drawn (a photo
+  // kept as the call's background shows only once the call comes in).
+  const auto info = codec::probeMemory(data.bytes);
+  if (!info) return {};  // as the platform's: no image, no reason
+  auto files = std::make_shared<Files>();
+  files->plain.bytes = data.bytes;
+  files->plain.origin = data.origin;
+  Image image;
+  image.m_files = files;
+  image.m_source = "jpeg:" + data.origin;
+  image.m_size = {float(info->width), float(info->height)};
+  // Too large to decode whole, it is scaled while decoding, which changes its size: decoded now.
+  if (info->width > kMaxPhotoDimension || info->height > kMaxPhotoDimension) {
+    auto px = files->decoded(files->plain);
+    if (!px) return {};
+    image.m_size = {float(px->width), float(px->height)};
+  }
+  return image;
 }
 
 Image Image::stretchableImageWithLeftCapWidth(long leftCapWidth, long topCapHeight) const {

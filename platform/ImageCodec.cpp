@@ -587,6 +587,30 @@ Result<PixelData> decodeFile(const std::filesystem::path& file, int maxDimension
 
 namespace {
 
+// The format and upright size from an image's first bytes (`head`, up to 33 of them), reading on through
+// `read` and `skip` (which continue from the start of the image) for a JPEG's markers.
+template <class Read, class Skip>
+Result<ImageInfo> probeHead(std::span<const std::uint8_t> head, Read&& read, Skip&& skip) {
+  if (head.empty()) return fail("the file is empty");
+  if (startsWith(head, kPngSignature)) {
+    if (head.size() < 33 || std::memcmp(head.data() + 12, "IHDR", 4) != 0) return fail("truncated or invalid PNG header");
+    const std::uint32_t w = bigEndian32(head.data() + 16), h = bigEndian32(head.data() + 20);
+    const bool interlaced = head[28] != 0;
+    if (w == 0 || h == 0 || w > PNG_USER_WIDTH_MAX || h > PNG_USER_HEIGHT_MAX) return fail("invalid PNG size " + dimensions(w, h));
+    if (std::string refusal = pngRefusal(w, h, interlaced); !refusal.empty()) return fail(refusal);
+    return ImageInfo{ImageFormat::PNG, int(w), int(h)};
+  }
+  if (startsWith(head, kJpegSignature)) {
+    std::vector<std::uint8_t> exif;
+    const JpegFrame frame = walkJpegMarkers(read, skip, &exif);
+    if (std::string refusal = jpegRefusal(frame); !refusal.empty()) return fail(frame.found ? refusal : "truncated or invalid JPEG header");
+    // The size as shown: upright.
+    const bool swap = !exif.empty() && swapsSides(exifOrientation(exif));
+    return ImageInfo{ImageFormat::JPEG, swap ? frame.height : frame.width, swap ? frame.width : frame.height};
+  }
+  return fail("not a PNG or JPEG image");
+}
+
 Result<ImageInfo> probeOpened(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -596,37 +620,36 @@ Result<ImageInfo> probeOpened(const std::filesystem::path& file) {
   std::uint8_t head[33] = {};
   in.read(reinterpret_cast<char*>(head), sizeof head);
   const std::span<const std::uint8_t> got(head, std::size_t(in.gcount()));
-  if (got.empty()) return fail("the file is empty");
-  if (startsWith(got, kPngSignature)) {
-    if (got.size() < 33 || std::memcmp(head + 12, "IHDR", 4) != 0) return fail("truncated or invalid PNG header");
-    const std::uint32_t w = bigEndian32(head + 16), h = bigEndian32(head + 20);
-    const bool interlaced = head[28] != 0;
-    if (w == 0 || h == 0 || w > PNG_USER_WIDTH_MAX || h > PNG_USER_HEIGHT_MAX) return fail("invalid PNG size " + dimensions(w, h));
-    if (std::string refusal = pngRefusal(w, h, interlaced); !refusal.empty()) return fail(refusal);
-    return ImageInfo{ImageFormat::PNG, int(w), int(h)};
-  }
-  if (startsWith(got, kJpegSignature)) {
-    in.clear();
-    in.seekg(0);
-    std::vector<std::uint8_t> exif;
-    const JpegFrame frame = walkJpegMarkers(
-        [&](std::uint8_t* out, std::size_t n) { return bool(in.read(reinterpret_cast<char*>(out), std::streamsize(n))); },
-        [&](std::size_t n) {
-          in.seekg(std::streamoff(n), std::ios::cur);
-          return in.good() && in.peek() != std::ifstream::traits_type::eof();
-        },
-        &exif);
-    if (std::string refusal = jpegRefusal(frame); !refusal.empty()) return fail(frame.found ? refusal : "truncated or invalid JPEG header");
-    // The size as shown: upright.
-    const bool swap = !exif.empty() && swapsSides(exifOrientation(exif));
-    return ImageInfo{ImageFormat::JPEG, swap ? frame.height : frame.width, swap ? frame.width : frame.height};
-  }
-  return fail("not a PNG or JPEG image");
+  in.clear();
+  in.seekg(0);
+  return probeHead(
+      got, [&](std::uint8_t* out, std::size_t n) { return bool(in.read(reinterpret_cast<char*>(out), std::streamsize(n))); },
+      [&](std::size_t n) {
+        in.seekg(std::streamoff(n), std::ios::cur);
+        return in.good() && in.peek() != std::ifstream::traits_type::eof();
+      });
 }
 
 }  // namespace
 
 Result<ImageInfo> probeFile(const std::filesystem::path& file) { return aboutFile(probeOpened(file), file); }
+
+Result<ImageInfo> probeMemory(std::span<const std::uint8_t> bytes) {
+  std::size_t at = 0;
+  return probeHead(
+      bytes.first(std::min<std::size_t>(bytes.size(), 33)),
+      [&](std::uint8_t* out, std::size_t n) {
+        if (n > bytes.size() - at) return false;
+        std::memcpy(out, bytes.data() + at, n);
+        at += n;
+        return true;
+      },
+      [&](std::size_t n) {
+        if (n >= bytes.size() - at) return false;  // as for a file: nothing may be left after a skip
+        at += n;
+        return true;
+      });
+}
 
 std::vector<std::uint8_t> encodeJPEG(const PixelData& pixels, double quality) {
   if (pixels.width <= 0 || pixels.height <= 0 ||

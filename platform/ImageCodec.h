@@ -35,6 +35,8 @@ Result<PixelData> decodeMemory(std::span<const std::uint8_t> bytes, const Decode
 // Reads only the header: the format and the size as decoded (upright), or why decodeFile would refuse the file outright.
 // Cheap enough to run over a whole photo album.
 Result<ImageInfo> probeFile(const std::filesystem::path& file);
+// The same for an image in memory.
+Result<ImageInfo> probeMemory(std::span<const std::uint8_t> bytes);
 // JPEG at `quality` (0.0 to 1.0), 4:2:0, alpha dropped.
 std::vector<std::uint8_t> encodeJPEG(const PixelData& pixels, double quality);
 

@@ -353,6 +353,17 @@ TEST(ImageCodecProbe, ReadsOnlyTheHeaderAndAgreesWithTheDecoder) {
     } else {
       EXPECT_FALSE(reasonOf(info).empty()) << c.file;
     }
+    // The same bytes in memory tell the same.
+    std::error_code missing;
+    if (!fs::exists(dir / c.file, missing)) continue;
+    const auto inMemory = codec::probeMemory(readBytes(dir / c.file));
+    EXPECT_EQ(bool(inMemory), c.ok) << c.file << " in memory: " << reasonOf(inMemory);
+    if (inMemory && info) {
+      EXPECT_EQ(inMemory->width, info->width) << c.file;
+      EXPECT_EQ(inMemory->height, info->height) << c.file;
+    } else if (!inMemory && !info) {
+      EXPECT_EQ(reasonOf(inMemory), reasonOf(info)) << c.file;
+    }
   }
 }
 

@@ -108,6 +108,10 @@ TEST(ImageOrientation, EveryOrientationDecodesUprightInBothByteOrders) {
       ASSERT_TRUE(probed) << what;
       EXPECT_EQ(probed->width, u.width) << what << ": the album's probe gives the size as shown";
       EXPECT_EQ(probed->height, u.height) << what;
+      const auto probedInMemory = codec::probeMemory(orientedFixture(u.orientation, bigEndian));
+      ASSERT_TRUE(probedInMemory) << what;
+      EXPECT_EQ(probedInMemory->width, u.width) << what;
+      EXPECT_EQ(probedInMemory->height, u.height) << what;
     }
 }
 

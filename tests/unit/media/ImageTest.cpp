@@ -103,6 +103,19 @@ TEST_F(ImageTest, ANamedImageWhoseBodyIsBrokenIsDrawnAsNothingAndSaidOnce) {
   EXPECT_TRUE(platform.log.lines[0].starts_with("could not read the image Cut@2x.png: ")) << platform.log.lines[0];
 }
 
+TEST_F(ImageTest, DataWhoseBodyIsBrokenIsDrawnAsNothingAndSaidOnce) {
+  // A JPEG cut after its frame header passes the probe; the decoder finds the fault when it is drawn.
+  auto bytes = kit::codec::encodeJPEG(gradient(64, 48), 0.9);
+  bytes.resize(bytes.size() / 2);
+  const kit::Image cut = kit::Image::imageWithData(kit::Data{bytes, "Cut.jpg"});
+  ASSERT_TRUE(cut) << "its header is sound";
+  EXPECT_EQ(cut.size(), (kit::Size{64, 48}));
+  EXPECT_FALSE(cut.pixels());
+  EXPECT_FALSE(cut.pixelsForScale(2).pixels);
+  ASSERT_EQ(platform.log.lines.size(), 1u);
+  EXPECT_TRUE(platform.log.lines[0].starts_with("could not read the image Cut.jpg: ")) << platform.log.lines[0];
+}
+
 TEST_F(ImageTest, StretchableCopySharesThePixelsAndTheSource) {
   const kit::Image plain = kit::Image::named("AnswerBT");
   const kit::Image stretchable = plain.stretchableImageWithLeftCapWidth(9, 0);
@@ -131,6 +144,11 @@ TEST_F(ImageTest, APhotoGoesThroughJpegAndBackNamedAfterItsFile) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back.source(), "jpeg:Beach.jpg");
   EXPECT_EQ(back.size(), photo.size());
+  // Its size comes from the header; the pixels only when they are first asked for.
+  EXPECT_FALSE(back.isDecoded());
+  ASSERT_TRUE(back.pixels());
+  EXPECT_TRUE(back.isDecoded());
+  EXPECT_EQ(back.pixels()->width, 300);
   EXPECT_NE(back.pixels(), photo.pixels());
 
   // An image that is no photo is named after its source.
