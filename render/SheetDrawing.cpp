@@ -1,6 +1,8 @@
 // Full-screen layers: the front alert over a dimmed screen, and the picker sheets (contacts, photos).
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -19,27 +21,31 @@ namespace {
 const kit::Rect kScreen = kit::makeRect(0, 0, kScreenWidth, kScreenHeight);
 
 void dimScreen(Painter& p) {
-  // A radial shade, darker towards the edges. Drawn directly at 2x it costs pixman ~25 ms, so it is drawn
-  // small, scaled up smoothly into a screen-sized layer once, and that layer is kept.
+  // A radial shade, darker towards the edges: black, 40 % opaque out to 8 % of the screen's height from
+  // its middle, 72 % from 60 % of it on. A radial gradient drawn by pixman at 2x costs ~25 ms, so the
+  // shade is computed into a screen-sized layer once, and that layer is kept; only a quarter of it is
+  // computed, the other three are its mirror images.
   const int width = static_cast<int>(std::lround(kScreenWidth * p.scale));
   const int height = static_cast<int>(std::lround(kScreenHeight * p.scale));
   cairo_surface_t* shade = p.cache.layer("alert-shade", width, height, [&](cairo_t* cr) {
-    constexpr int kW = 32, kH = 48;
-    Surface small(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH));
-    cairo_t* sc = cairo_create(small.get());
-    cairo_pattern_t* dim = cairo_pattern_create_radial(kW / 2.0, kH / 2.0, kH * 0.08, kW / 2.0, kH / 2.0, kH * 0.6);
-    cairo_pattern_add_color_stop_rgba(dim, 0, 0, 0, 0, 0.40);
-    cairo_pattern_add_color_stop_rgba(dim, 1, 0, 0, 0, 0.72);
-    cairo_set_source(sc, dim);
-    cairo_paint(sc);
-    cairo_pattern_destroy(dim);
-    cairo_destroy(sc);
-    cairo_surface_flush(small.get());
-    cairo_scale(cr, double(width) / kW, double(height) / kH);
-    cairo_set_source_surface(cr, small.get(), 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint(cr);
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    if (!data) return;
+    const int stride = cairo_image_surface_get_stride(target);
+    const double cx = width / 2.0, cy = height / 2.0, inner = height * 0.08, outer = height * 0.6;
+    for (int y = 0; y < (height + 1) / 2; ++y) {
+      auto* top = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+      auto* bottom = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(height - 1 - y) * stride);
+      const double dy = cy - (y + 0.5);
+      for (int x = 0; x < (width + 1) / 2; ++x) {
+        const double dx = cx - (x + 0.5);
+        const double t = std::clamp((std::sqrt(dx * dx + dy * dy) - inner) / (outer - inner), 0.0, 1.0);
+        const std::uint32_t black = std::uint32_t(std::lround((0.40 + 0.32 * t) * 255)) << 24;  // premultiplied
+        top[x] = top[width - 1 - x] = bottom[x] = bottom[width - 1 - x] = black;
+      }
+    }
+    cairo_surface_mark_dirty(target);
   });
   // Pixel for pixel: an untransformed copy takes pixman's fast path.
   cairo_save(p.cr);
