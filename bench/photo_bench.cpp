@@ -235,7 +235,7 @@ int main() {
                 picker->photos().size(), listMs, firstMs, againMs);
     bench::figureRow("album of 200 photos of 12 Mpx: first screen with thumbnails, 2x", bench::amount(firstMs, "ms"), "-", "-");
     const auto t2 = std::chrono::steady_clock::now();
-    const bool ok = picker->pick(dir / "album" / "IMG_1000.jpg");
+    const bool ok = picker->pick(dir / "album" / "IMG_1000.jpg").has_value();
     std::printf("picking one: %s in %.1f ms (peak memory: the headless runs below)\n", ok ? "decoded" : "FAILED", msSince(t2));
   }
 

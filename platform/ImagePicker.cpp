@@ -17,7 +17,7 @@ void ImagePickerController::setSourceType(ImagePickerSourceType type) {
     if (codec::probeFile(file)) m_photos.push_back(std::move(file));
 }
 
-bool ImagePickerController::pick(const std::filesystem::path& file) {
+Result<void> ImagePickerController::pick(const std::filesystem::path& file) {
   std::filesystem::path chosen = file;
   if (!file.has_parent_path()) {
     // A bare name is one of the album's photos.
@@ -29,13 +29,14 @@ bool ImagePickerController::pick(const std::filesystem::path& file) {
   const auto image =
       Image::fromFile(chosen, DecodeSize{kMaxPhotoDimension, kLargestPhotoDrawnWidth, kLargestPhotoDrawnHeight});
   if (!image) {
-    logNotice("could not read the photo " + file.string() + ": " + image.error().message);
-    return false;
+    Error refused("could not read the photo " + file.string() + ": " + image.error().message);
+    logNotice(refused.message);
+    return fail(std::move(refused));
   }
   // The delegate usually dismisses us from inside the callback: stay alive until it returns.
   const auto keepAlive = weak_from_this().lock();
   if (m_delegate) m_delegate->imagePickerController_didFinishPickingImage_editingInfo(*this, *image, EditingInfo{});
-  return true;
+  return {};
 }
 
 void ImagePickerController::cancel() {
@@ -52,7 +53,8 @@ float ImagePickerController::contentHeight() const { return sheet::photoContentH
 void ImagePickerController::tapList(Point p, float scroll) {
   // Copied: picking may close the sheet, and the list with it.
   const auto files = m_photos;
-  if (auto i = sheet::photoAt(files.size(), p, scroll)) pick(files[*i]);
+  // A photo that cannot be read stays in the list; the log has told the user.
+  if (auto i = sheet::photoAt(files.size(), p, scroll)) (void)pick(files[*i]);
 }
 
 }  // namespace kit

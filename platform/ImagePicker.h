@@ -8,6 +8,7 @@
 
 #include "Image.h"
 #include "PickerSheet.h"
+#include "Result.h"
 
 namespace kit {
 
@@ -35,8 +36,8 @@ class ImagePickerController final : public PickerSheet {
   // The album's photo files, newest first (listed when the source is set).
   [[nodiscard]] const std::vector<std::filesystem::path>& photos() const { return m_photos; }
   // The user picks `file`: decoded and reported to the delegate. A file that cannot be decoded changes
-  // nothing and is reported in the log; returns false then.
-  bool pick(const std::filesystem::path& file);
+  // nothing: the Error, also logged as a notice, says why.
+  Result<void> pick(const std::filesystem::path& file);
   void cancel() override;
   [[nodiscard]] float contentHeight() const override;
   void tapList(Point p, float scroll) override;

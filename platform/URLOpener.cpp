@@ -58,9 +58,9 @@ void reapLater(pid_t pid) {
 // What an ended xdg-open said (its statuses: 3 no tool to open it with, 4 the tool failed).
 OpenOutcome verdict(int status) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return {false, "xdg-open found no program to open it with"};
-  if (WIFEXITED(status)) return {false, "xdg-open could not open it (status " + std::to_string(WEXITSTATUS(status)) + ")"};
-  return {false, "xdg-open ended by signal " + std::to_string(WTERMSIG(status))};
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return fail("xdg-open found no program to open it with");
+  if (WIFEXITED(status)) return fail("xdg-open could not open it (status " + std::to_string(WEXITSTATUS(status)) + ")");
+  return fail("xdg-open ended by signal " + std::to_string(WTERMSIG(status)));
 }
 
 // Watches one started xdg-open from the run loop until it ends or the verdict time has passed.
@@ -115,12 +115,12 @@ void watch(pid_t pid, double verdictSeconds, OpenDone done) {
 void RecordingURLOpener::open(const std::string& url, OpenDone done) {
   (void)url;
   if (m_installed) done({});
-  else done({false, "xdg-open is not installed (it comes with xdg-utils)"});
+  else done(fail("xdg-open is not installed (it comes with xdg-utils)"));
 }
 
 void XdgURLOpener::open(const std::string& url, OpenDone done) {
   if (!isWebAddress(url)) {
-    done({false, "only http:// and https:// addresses are opened"});
+    done(fail("only http:// and https:// addresses are opened"));
     return;
   }
   posix_spawn_file_actions_t actions;
@@ -135,11 +135,11 @@ void XdgURLOpener::open(const std::string& url, OpenDone done) {
   const int err = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (err == ENOENT) {
-    done({false, "xdg-open is not installed (it comes with xdg-utils)"});
+    done(fail("xdg-open is not installed (it comes with xdg-utils)"));
     return;
   }
   if (err != 0) {
-    done({false, std::string("could not start xdg-open: ") + std::strerror(err)});
+    done(fail(std::string("could not start xdg-open: ") + std::strerror(err)));
     return;
   }
   watch(pid, m_verdictSeconds, std::move(done));
@@ -160,8 +160,8 @@ void Application::openURL(const URL& url, std::function<void(bool opened)> done)
   platform.observer().urlOpened(url.string);
   std::string address = url.string.substr(0, 200);
   platform.urlOpener().open(url.string, [address, done = std::move(done)](const OpenOutcome& outcome) {
-    if (!outcome.opened) logNotice("could not open " + address + ": " + outcome.problem);
-    if (done) done(outcome.opened);
+    if (!outcome) logNotice("could not open " + address + ": " + outcome.error().message);
+    if (done) done(outcome.has_value());
   });
 }
 

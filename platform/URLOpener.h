@@ -5,15 +5,13 @@
 #include <functional>
 #include <string>
 
+#include "Result.h"
 #include "URL.h"
 
 namespace kit {
 
 // What became of a request: opened, or the reason it was not, in words for the user.
-struct OpenOutcome {
-  bool opened = true;
-  std::string problem;
-};
+using OpenOutcome = Result<void>;
 using OpenDone = std::function<void(const OpenOutcome&)>;
 
 class URLOpener {

@@ -231,7 +231,7 @@ void HeadlessHost::photo(const Command& c) {
   std::error_code ec;
   if (file.is_relative() && std::filesystem::exists(inAlbum, ec)) file = inAlbum;
   else if (!std::filesystem::exists(file, ec)) throw CommandError("the album has no photo '" + c.args[0] + "'" + (ec ? " (" + ec.message() + ")" : ""));
-  picker->pick(file);
+  (void)picker->pick(file);  // a photo that cannot be read is logged, so the trace has its notice
 }
 
 void HeadlessHost::cancelPicker(const Command&) {

@@ -372,7 +372,7 @@ TEST_P(BadPhoto, IsNotOfferedOrIsPickedWithinTheMemoryBound) {
   const bool offered = std::ranges::count(picker->photos(), album / c.fileName) == 1;
   EXPECT_EQ(offered, c.offered);
   if (offered) {
-    EXPECT_EQ(picker->pick(album / c.fileName), c.picks);
+    EXPECT_EQ(picker->pick(album / c.fileName).has_value(), c.picks);
     ASSERT_EQ(delegate.images.size(), c.picks ? 1u : 0u) << "a photo that cannot be read reaches nobody";
     if (c.picks) {
       const auto& px = *delegate.images.front().pixels();

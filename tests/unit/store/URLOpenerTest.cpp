@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Observer.h"
 #include "platform/Platform.h"
+#include "tests/support/Results.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(ApplicationOpenURL, ReportsOpensAndTellsTheOutcome) {
   };
   const Case cases[] = {
       {{}, {"reported https://example.com/app", "opened https://example.com/app", "done 1"}},
-      {{false, "xdg-open is not installed"},
+      {kit::fail("xdg-open is not installed"),
        {"reported https://example.com/app", "opened https://example.com/app",
         "logged could not open https://example.com/app: xdg-open is not installed", "done 0"}},
   };
@@ -73,7 +74,7 @@ TEST(ApplicationOpenURL, ReportsOpensAndTellsTheOutcome) {
                                                   [&](bool opened) { events.push_back(opened ? "done 1" : "done 0"); });
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(events, c.events);
-    EXPECT_EQ(printed, c.outcome.opened ? "" : "pellimore: could not open https://example.com/app: xdg-open is not installed\n");
+    EXPECT_EQ(printed, c.outcome ? "" : "pellimore: could not open https://example.com/app: xdg-open is not installed\n");
   }
 }
 
@@ -157,7 +158,7 @@ TEST_F(XdgOpenTest, PassesTheAddressAsOneArgumentWithoutAShell) {
   kit::XdgURLOpener opener;
   const auto outcome = openAndWait(opener, safe);
   ASSERT_TRUE(outcome);
-  EXPECT_TRUE(outcome->opened) << outcome->problem;
+  EXPECT_TRUE(*outcome) << testsupport::reasonOf(*outcome);
   const auto lines = calls(1);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "1|" + safe);
@@ -173,8 +174,8 @@ TEST_F(XdgOpenTest, RefusesWhatIsNotAWebAddress) {
     std::optional<kit::OpenOutcome> outcome;
     opener.open(url, [&](const kit::OpenOutcome& o) { outcome = o; });
     ASSERT_TRUE(outcome) << url;
-    EXPECT_FALSE(outcome->opened) << url;
-    EXPECT_EQ(outcome->problem, "only http:// and https:// addresses are opened") << url;
+    EXPECT_FALSE(*outcome) << url;
+    EXPECT_EQ(testsupport::reasonOf(*outcome), "only http:// and https:// addresses are opened") << url;
   }
   openAndWait(opener, "HTTP://example.com/upper");  // the scheme is not case-sensitive
   const auto lines = calls(1);
@@ -217,8 +218,8 @@ TEST_F(XdgOpenTest, HearsWhetherThePageOpened) {
     kit::XdgURLOpener opener(0.2);
     const auto outcome = openAndWait(opener, "https://example.com/");
     ASSERT_TRUE(outcome) << (c.fake ? c.fake : "none");
-    EXPECT_EQ(outcome->opened, c.opened) << (c.fake ? c.fake : "none");
-    EXPECT_EQ(outcome->problem, c.problem) << (c.fake ? c.fake : "none");
+    EXPECT_EQ(outcome->has_value(), c.opened) << (c.fake ? c.fake : "none");
+    EXPECT_EQ(testsupport::reasonOf(*outcome), c.problem) << (c.fake ? c.fake : "none");
   }
 }
 
