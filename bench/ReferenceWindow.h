@@ -1,6 +1,6 @@
 #pragma once
-// What the reference programs share: a 640 x 960 window shown the way the app shows its frames (SDL's
-// software renderer on X11, a streaming ARGB texture that Cairo draws into, one copy to the window), and the
+// What the reference programs share: a 640 x 960 window shown the plain SDL way (SDL's software renderer
+// on X11, a streaming ARGB texture that Cairo draws into, one copy to the window), and the
 // bare Cairo + Pango frame they draw: a fill and one line of text. Linked against SDL2 and pangocairo only.
 #include <SDL.h>
 #include <cairo.h>

@@ -1,8 +1,9 @@
-// Full redraws of the window at 2x: render::draw into the streaming texture and the copy to the screen
-// (SdlScreen::present), for the screens a call goes through, under Xvfb; beside them the reference, a bare
-// Cairo fill and line of text put on the screen by the same present path. Also: the drawing alone (into an
-// image), the delay wheel turning at 60 frames a second, the call screens over a 12-Mpx photo against the
-// same screens over the built-in wallpaper, and a shake frame.
+// Full redraws of the window at 2x: render::draw into the frame and its way to the screen (SdlScreen::
+// present; on X11 a frame shared with the X server), for the screens a call goes through, under Xvfb;
+// beside them the reference, a bare Cairo fill and line of text put on the screen by the same present
+// path. Also: the drawing alone (into an image), the delay wheel turning at 60 frames a second, the call
+// screens over a 12-Mpx photo against the same screens over the built-in wallpaper, a shake frame, and
+// a spinner's step drawn only where it changed.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -15,8 +16,10 @@
 #include "bench/Figures.h"
 #include "bench/ReferenceWindow.h"
 #include "bench/window_bench_support.h"
+#include "host/window/FramePacing.h"
 #include "host/window/SdlScreen.h"
 #include "host/window/WindowObserver.h"
+#include "platform/ActivityIndicator.h"
 #include "platform/Platform.h"
 #include "render/RenderCache.h"
 #include "render/SheetLayout.h"
@@ -160,6 +163,20 @@ int main() {
                        bench::ratio(percentile(scrolled, 99), kFrameBudgetMs));
 
       vc.Start();
+      // A step of the waiting panel's spinner: drawn only where the spinner is, beside the same steps drawn
+      // whole.
+      const std::vector<kit::Rect> spinners = window::spinnerRects(app.window());
+      const auto stepAt = [&](int i, const std::vector<kit::Rect>* damage) {
+        scene.time = 1.0 + (i + 1) / double(kit::ActivityIndicatorNode::kStepsPerSecond);
+        (void)screen->present(scene, {}, damage, why);
+      };
+      stepAt(-1, nullptr);
+      const double spinnerStep = percentile(timeIt([&](int i) { stepAt(i, &spinners); }, kRounds), 50);
+      const double spinnerWhole = percentile(timeIt([&](int i) { stepAt(i, nullptr); }, kRounds), 50);
+      scene.time = 0;
+      std::printf("window redraw at 2x, %-34s: median %.2f ms drawn where it changed, %.2f ms drawn whole\n",
+                  "waiting panel, a spinner step", spinnerStep, spinnerWhole);
+      bench::figure("a spinner step at 2x, drawn where it changed vs drawn whole", spinnerStep, spinnerWhole, "ms", 2);
       vc.Now();
       const double incoming = measure("incoming call");
       // A shake frame shows the last frame again, moved: no drawing.

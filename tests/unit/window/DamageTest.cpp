@@ -19,6 +19,7 @@
 #include "host/window/SdlScreen.h"
 #include "host/window/WindowObserver.h"
 #include "platform/Platform.h"
+#include "platform/TextField.h"
 #include "render/RenderCache.h"
 
 namespace {
@@ -154,6 +155,8 @@ TEST_F(DamageTest, DrawingOnlyTheDamageGivesTheWholeRedrawsPixels) {
     std::function<void(ViewController&, kit::Platform&)> change;
     double time = 0;  // when the damaged frame is drawn
     bool whole = false;  // the change redraws the whole screen
+    // What a step of time redraws besides (the host adds the spinners and the caret being edited).
+    std::function<std::vector<kit::Rect>(ViewController&)> steps = {};
   };
   const Change changes[] = {
       {"a label's text on the main screen", [](ViewController&) {},
@@ -167,6 +170,20 @@ TEST_F(DamageTest, DrawingOnlyTheDamageGivesTheWholeRedrawsPixels) {
        [](ViewController& vc, kit::Platform&) { vc.Next1(nullptr); }},
       {"a spinner's step under a translucent panel", [](ViewController& vc) { vc.Start(); },
        [](ViewController&, kit::Platform&) {}, 1.0 / 12 * 5},
+      {"the delay wheel turned to another row", [](ViewController& vc) {
+         vc.Menu();
+         vc.ui.Text.setText("Mum");
+         vc.Next1(nullptr);
+       },
+       [](ViewController& vc, kit::Platform&) { vc.ui.pickerView.selectRow(4, 0, false); }},
+      {"the caret blinking in the name field", [](ViewController& vc) {
+         vc.Menu();
+         kit::TextField field = vc.ui.Text;
+         field.setText("Mum");
+         field.beginEditing();
+       },
+       [](ViewController&, kit::Platform&) {}, 1 / kit::TextFieldNode::kCaretChangesPerSecond, false,
+       [](ViewController& vc) { return std::vector<kit::Rect>{kit::View(vc.ui.Text).damageRect()}; }},
       {"a view hidden and its neighbour moved", [](ViewController& vc) { vc.Start(); },
        [](ViewController& vc, kit::Platform&) {
          vc.ui.alertUser.setHidden(true);
@@ -194,11 +211,14 @@ TEST_F(DamageTest, DrawingOnlyTheDamageGivesTheWholeRedrawsPixels) {
     c.change(vc(), *platform);
     std::vector<kit::Rect> steps;
     if (c.time > 0) steps = window::spinnerRects(app->window());
+    if (c.steps)
+      for (const kit::Rect& r : c.steps(vc())) steps.push_back(r);
     EXPECT_EQ(drawDamage(c.time, steps), !c.whole) << "drawn only in part";
     const std::vector<unsigned char> damaged = pixels();
     drawWhole(c.time);
     EXPECT_TRUE(damaged == pixels()) << "drawn only where it changed, the frame differs from a whole redraw";
     platform->alerts().clear();
+    vc().ui.Text.endEditing();
   }
 }
 
