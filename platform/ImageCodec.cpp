@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <csetjmp>
@@ -71,13 +72,28 @@ bool asksCover(const DecodeSize& size) { return size.coverWidth > 0 && size.cove
 
 // Averages rows of premultiplied pixels, given top to bottom, into a smaller image: each target pixel is the
 // mean of the source pixels that map onto it. Holds one target row of sums, never the source image.
+//
+// When no target pixel takes more than 257 source pixels (a photo decoded at the decoder's reduced size
+// and brought down the rest of the way: one or two a side), the sums are kept packed, two channels in
+// 16-bit halves of a 32-bit word (B and R, G and A), which halves the work a source pixel costs; the
+// means are the same.
 class BoxDownsampler {
  public:
   BoxDownsampler(int srcW, int srcH, int dstW, int dstH)
-      : m_srcH(srcH), m_dstW(dstW), m_dstH(dstH), m_firstColumn(std::size_t(dstW) + 1),
-        m_sums(std::size_t(dstW) * 4) {
+      : m_srcH(srcH), m_dstW(dstW), m_dstH(dstH), m_firstColumn(std::size_t(dstW) + 1) {
     // Target column x takes the source columns [m_firstColumn[x], m_firstColumn[x + 1]).
     for (int x = 0; x <= dstW; ++x) m_firstColumn[std::size_t(x)] = int((std::int64_t(x) * srcW + dstW - 1) / dstW);
+    int widest = 0;
+    for (int x = 0; x < dstW; ++x)
+      widest = std::max(widest, m_firstColumn[std::size_t(x) + 1] - m_firstColumn[std::size_t(x)]);
+    const std::int64_t tallest = (std::int64_t(srcH) + dstH - 1) / dstH + 1;  // rows a band takes, at most
+    m_packed = std::int64_t(widest) * tallest <= kMaxPacked;
+    if (m_packed) {
+      m_packedSums.assign(std::size_t(dstW) * 2, 0);
+      for (std::uint32_t n = 1; n <= kMaxPacked; ++n) m_inverse[n] = 1.0 / double(n);
+    } else {
+      m_sums.assign(std::size_t(dstW) * 4, 0);
+    }
     m_out.width = dstW;
     m_out.height = dstH;
     m_out.argb.assign(std::size_t(dstW) * std::size_t(dstH), 0);
@@ -88,21 +104,34 @@ class BoxDownsampler {
     if (targetRow != m_targetRow) flush();
     m_targetRow = targetRow;
     ++m_rowsInBand;
-    std::uint64_t* sums = m_sums.data();
-    for (int x = 0; x < m_dstW; ++x, sums += 4) {
-      // A run is at most a million pixels (libpng's width limit): 32-bit sums of a run cannot overflow.
-      std::uint32_t a = 0, r = 0, g = 0, b = 0;
-      for (int sx = m_firstColumn[std::size_t(x)], end = m_firstColumn[std::size_t(x) + 1]; sx < end; ++sx) {
-        const std::uint32_t p = row[sx];
-        a += p >> 24;
-        r += (p >> 16) & 0xff;
-        g += (p >> 8) & 0xff;
-        b += p & 0xff;
+    if (m_packed) {
+      std::uint32_t* sums = m_packedSums.data();
+      for (int x = 0; x < m_dstW; ++x, sums += 2) {
+        std::uint32_t br = 0, ga = 0;
+        for (int sx = m_firstColumn[std::size_t(x)], end = m_firstColumn[std::size_t(x) + 1]; sx < end; ++sx) {
+          br += row[sx] & 0x00ff00ffu;
+          ga += (row[sx] >> 8) & 0x00ff00ffu;
+        }
+        sums[0] += br;
+        sums[1] += ga;
       }
-      sums[0] += a;
-      sums[1] += r;
-      sums[2] += g;
-      sums[3] += b;
+    } else {
+      std::uint64_t* sums = m_sums.data();
+      for (int x = 0; x < m_dstW; ++x, sums += 4) {
+        // A run is at most a million pixels (libpng's width limit): 32-bit sums of a run cannot overflow.
+        std::uint32_t a = 0, r = 0, g = 0, b = 0;
+        for (int sx = m_firstColumn[std::size_t(x)], end = m_firstColumn[std::size_t(x) + 1]; sx < end; ++sx) {
+          const std::uint32_t p = row[sx];
+          a += p >> 24;
+          r += (p >> 16) & 0xff;
+          g += (p >> 8) & 0xff;
+          b += p & 0xff;
+        }
+        sums[0] += a;
+        sums[1] += r;
+        sums[2] += g;
+        sums[3] += b;
+      }
     }
     ++m_row;
   }
@@ -113,18 +142,27 @@ class BoxDownsampler {
   }
 
  private:
+  static constexpr std::uint32_t kMaxPacked = 257;  // 257 * 255 fits in 16 bits
+
   void flush() {
     if (m_targetRow < 0) return;
     std::uint32_t* out = &m_out.argb[std::size_t(m_targetRow) * std::size_t(m_dstW)];
     for (int x = 0; x < m_dstW; ++x) {
       const std::uint64_t n =
           std::uint64_t(m_firstColumn[std::size_t(x) + 1] - m_firstColumn[std::size_t(x)]) * std::uint64_t(m_rowsInBand);
-      const std::uint64_t* s = &m_sums[std::size_t(x) * 4];
-      const double inverse = 1.0 / double(n);  // one division a pixel instead of four
+      // One division a pixel instead of four (and, packed, one per count).
+      const double inverse = m_packed ? m_inverse[n] : 1.0 / double(n);
       auto mean = [inverse](std::uint64_t sum) { return std::uint32_t(double(sum) * inverse + 0.5); };
-      out[x] = (mean(s[0]) << 24) | (mean(s[1]) << 16) | (mean(s[2]) << 8) | mean(s[3]);
+      if (m_packed) {
+        const std::uint32_t br = m_packedSums[std::size_t(x) * 2], ga = m_packedSums[std::size_t(x) * 2 + 1];
+        out[x] = (mean(ga >> 16) << 24) | (mean(br >> 16) << 16) | (mean(ga & 0xffff) << 8) | mean(br & 0xffff);
+      } else {
+        const std::uint64_t* s = &m_sums[std::size_t(x) * 4];
+        out[x] = (mean(s[0]) << 24) | (mean(s[1]) << 16) | (mean(s[2]) << 8) | mean(s[3]);
+      }
     }
     std::fill(m_sums.begin(), m_sums.end(), 0);
+    std::fill(m_packedSums.begin(), m_packedSums.end(), 0);
     m_rowsInBand = 0;
     m_targetRow = -1;
   }
@@ -134,7 +172,10 @@ class BoxDownsampler {
   int m_targetRow = -1;
   int m_rowsInBand = 0;
   std::vector<int> m_firstColumn;
-  std::vector<std::uint64_t> m_sums;
+  bool m_packed = false;
+  std::vector<std::uint32_t> m_packedSums;  // per target pixel: B + R << 16, G + A << 16
+  std::array<double, kMaxPacked + 1> m_inverse{};
+  std::vector<std::uint64_t> m_sums;        // per target pixel: A, R, G, B
   PixelData m_out;
 };
 

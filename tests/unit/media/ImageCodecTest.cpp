@@ -149,6 +149,15 @@ TEST(ImageCodecPng, ScalingDownAveragesPremultipliedBoxes) {
   EXPECT_EQ(odd->width, 60);
   EXPECT_EQ(odd->height, 1);
   for (std::uint32_t p : odd->argb) EXPECT_EQ(p, 0xffffffffu);
+  // Every channel is averaged on its own: columns alternate between two colours that differ in each.
+  std::vector<std::uint32_t> stripes(8 * 2);
+  for (std::size_t i = 0; i < stripes.size(); ++i) stripes[i] = i % 2 ? 0xc89764ffu : 0x0a141fffu;
+  writeRgbaPng(dir / "stripes.png", 8, 2, stripes);
+  const auto halved = codec::decodeFile(dir / "stripes.png", 4);
+  ASSERT_TRUE(halved);
+  ASSERT_EQ(halved->width, 4);
+  ASSERT_EQ(halved->height, 1);
+  for (std::uint32_t p : halved->argb) EXPECT_EQ(p, argb(255, 105, 86, 66));  // (10 + 200) / 2, (20 + 151) / 2, ...
 }
 
 // ---- huge images: decoded within a bounded amount of memory, or refused before anything is allocated ----
