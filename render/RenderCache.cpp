@@ -160,11 +160,11 @@ ShapedText RenderCache::shaped(const std::string& text, const TextStyle& style) 
 }
 
 cairo_surface_t* RenderCache::layer(const std::string& key, int width, int height,
-                                    const std::function<void(cairo_t*)>& paint) {
+                                    const std::function<void(cairo_t*)>& paint, cairo_format_t format) {
   const std::string full = key + '@' + std::to_string(width) + 'x' + std::to_string(height);
   auto it = m_layers.find(full);
   if (it != m_layers.end()) return it->second.get();
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  Surface surface(cairo_image_surface_create(format, width, height));
   cairo_t* cr = cairo_create(surface.get());
   paint(cr);
   cairo_destroy(cr);

@@ -86,7 +86,9 @@ class RenderCache {
 
   // A picture that depends only on its key and size (a full-screen shade, say), painted by `paint` into a
   // new `width` x `height`-pixel surface the first time it is asked for.
-  cairo_surface_t* layer(const std::string& key, int width, int height, const std::function<void(cairo_t*)>& paint);
+  // An A8 layer (`format`) is a mask: coverage alone, a quarter of the memory.
+  cairo_surface_t* layer(const std::string& key, int width, int height, const std::function<void(cairo_t*)>& paint,
+                         cairo_format_t format = CAIRO_FORMAT_ARGB32);
 
   // The scaled image of `key`, painted by `paint` into a new surface of key.width x key.height pixels the
   // first time it is asked for, and kept while `pixels` (whose address the key holds) live and it is drawn.

@@ -23,36 +23,38 @@ const kit::Rect kScreen = kit::makeRect(0, 0, kScreenWidth, kScreenHeight);
 void dimScreen(Painter& p) {
   // A radial shade, darker towards the edges: black, 40 % opaque out to 8 % of the screen's height from
   // its middle, 72 % from 60 % of it on. A radial gradient drawn by pixman at 2x costs ~25 ms, so the
-  // shade is computed into a screen-sized layer once, and that layer is kept; only a quarter of it is
-  // computed, the other three are its mirror images.
+  // shade's coverage is computed into a screen-sized mask once, and that mask is kept; only a quarter of
+  // it is computed, the other three are its mirror images.
   const int width = static_cast<int>(std::lround(kScreenWidth * p.scale));
   const int height = static_cast<int>(std::lround(kScreenHeight * p.scale));
-  cairo_surface_t* shade = p.cache.layer("alert-shade", width, height, [&](cairo_t* cr) {
-    cairo_surface_t* target = cairo_get_target(cr);
-    cairo_surface_flush(target);
-    unsigned char* data = cairo_image_surface_get_data(target);
-    if (!data) return;
-    const int stride = cairo_image_surface_get_stride(target);
-    const double cx = width / 2.0, cy = height / 2.0, inner = height * 0.08, outer = height * 0.6;
-    for (int y = 0; y < (height + 1) / 2; ++y) {
-      auto* top = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
-      auto* bottom = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(height - 1 - y) * stride);
-      const double dy = cy - (y + 0.5);
-      for (int x = 0; x < (width + 1) / 2; ++x) {
-        const double dx = cx - (x + 0.5);
-        const double t = std::clamp((std::sqrt(dx * dx + dy * dy) - inner) / (outer - inner), 0.0, 1.0);
-        const std::uint32_t black = std::uint32_t(std::lround((0.40 + 0.32 * t) * 255)) << 24;  // premultiplied
-        top[x] = top[width - 1 - x] = bottom[x] = bottom[width - 1 - x] = black;
-      }
-    }
-    cairo_surface_mark_dirty(target);
-  });
-  // Pixel for pixel: an untransformed copy takes pixman's fast path.
+  cairo_surface_t* shade = p.cache.layer(
+      "alert-shade", width, height,
+      [&](cairo_t* cr) {
+        cairo_surface_t* target = cairo_get_target(cr);
+        cairo_surface_flush(target);
+        unsigned char* data = cairo_image_surface_get_data(target);
+        if (!data) return;
+        const int stride = cairo_image_surface_get_stride(target);
+        const double cx = width / 2.0, cy = height / 2.0, inner = height * 0.08, outer = height * 0.6;
+        for (int y = 0; y < (height + 1) / 2; ++y) {
+          unsigned char* top = data + std::ptrdiff_t(y) * stride;
+          unsigned char* bottom = data + std::ptrdiff_t(height - 1 - y) * stride;
+          const double dy = cy - (y + 0.5);
+          for (int x = 0; x < (width + 1) / 2; ++x) {
+            const double dx = cx - (x + 0.5);
+            const double t = std::clamp((std::sqrt(dx * dx + dy * dy) - inner) / (outer - inner), 0.0, 1.0);
+            const auto alpha = static_cast<unsigned char>((0.40 + 0.32 * t) * 255 + 0.5);
+            top[x] = top[width - 1 - x] = bottom[x] = bottom[width - 1 - x] = alpha;
+          }
+        }
+        cairo_surface_mark_dirty(target);
+      },
+      CAIRO_FORMAT_A8);
+  // Pixel for pixel: black through an untransformed mask takes pixman's fast path.
   cairo_save(p.cr);
   cairo_scale(p.cr, 1.0 / p.scale, 1.0 / p.scale);
-  cairo_set_source_surface(p.cr, shade, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(p.cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(p.cr);
+  cairo_set_source_rgb(p.cr, 0, 0, 0);
+  cairo_mask_surface(p.cr, shade, 0, 0);
   cairo_restore(p.cr);
 }
 
