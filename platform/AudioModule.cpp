@@ -23,7 +23,7 @@ namespace {
 constexpr std::size_t kCachedFiles = 2;  // the ringtone being previewed and the one before it
 constexpr std::size_t kProbedFiles = 16;
 constexpr std::size_t kErrorSize = 1024;
-constexpr double kKeptSeconds = 600;  // the most a decoder process's whole decoding is kept for
+constexpr double kKeptSeconds = PELLIMORE_DECODER_MOST_WHOLE_SECONDS;  // as the module's own decode keeps
 
 // What tells a file's contents apart from what they were: its place, size and time of change. A file
 // whose size cannot be read (a pipe, a missing file) has none, and nothing of it is remembered.

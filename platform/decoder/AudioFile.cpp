@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "platform/decoder/DecoderAbi.h"
+
 namespace decoder {
 namespace {
 
@@ -19,6 +21,16 @@ constexpr const char* kAllowedFormats =
     "mov,mp3,aac,loas,wav,w64,flac,ogg,caf,aiff,matroska,asf,xwma,ac3,eac3,dts,dtshd,truehd,mlp,amr,amrnb,amrwb,"
     "wv,ape,mpc,mpc8,tta,au";
 constexpr int kMaxBadPackets = 16;
+// The rates sound is recorded at, telephone to studio: a header outside them is damaged, and converting
+// from it would cost the resampler gigabytes (1 Hz) or minutes (500 MHz) for a few bytes of file.
+constexpr int kLeastSampleRate = 1000;
+constexpr int kMostSampleRate = 768000;
+
+bool plausibleRate(int rate) { return rate >= kLeastSampleRate && rate <= kMostSampleRate; }
+
+std::string rateError(const std::string& path, int rate) {
+  return path + ": a sample rate of " + std::to_string(rate) + " Hz is not one sound is recorded at";
+}
 
 std::string baseName(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -56,6 +68,7 @@ AudioFile::AudioFile(const std::string& path) : m_path(path), m_name(baseName(pa
     throw DecodeError(path + ": cannot open the " + codec->name + " decoder: " + avErrorText(r));
   if (m_codec->sample_rate <= 0 || m_codec->ch_layout.nb_channels <= 0)
     throw DecodeError(path + ": the audio stream has no sample rate or no channels");
+  if (!plausibleRate(m_codec->sample_rate)) throw DecodeError(rateError(path, m_codec->sample_rate));
 
   m_packet.reset(av_packet_alloc());
   if (!m_packet) throw DecodeError(path + ": out of memory");
@@ -129,7 +142,9 @@ DecodedAudio AudioFile::decode(int rate, int channels) {
     out.samples.reserve(static_cast<std::size_t>(std::min<std::int64_t>(target, std::int64_t(out.sampleRate) * 60)) *
                         out.channels);
   constexpr std::int64_t kChunk = 16384;
+  const std::int64_t most = std::int64_t(PELLIMORE_DECODER_MOST_WHOLE_SECONDS) * out.sampleRate;
   for (;;) {
+    if (std::int64_t(out.samples.size()) / out.channels >= most) throw DecodeError(m_path + ": too long to keep whole");
     const std::size_t at = out.samples.size();
     out.samples.resize(at + static_cast<std::size_t>(kChunk) * out.channels);
     const std::int64_t got = reader.read(out.samples.data() + at, kChunk);
@@ -192,6 +207,7 @@ bool SoundReader::refill() {
       m_frameHeld = false;
       if (m_frame->sample_rate <= 0 || m_frame->ch_layout.nb_channels <= 0 || !m_frame->extended_data)
         throw DecodeError(m_file.path() + ": a decoded frame has no sample rate or no channels");
+      if (!plausibleRate(m_frame->sample_rate)) throw DecodeError(rateError(m_file.path(), m_frame->sample_rate));
       if (m_swr && !resamplerTakes(*m_frame)) {
         // The old piece's last samples come out first; the frame waits for a resampler of its own.
         m_frameHeld = true;

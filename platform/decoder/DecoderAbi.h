@@ -12,6 +12,8 @@ extern "C" {
 
 #define PELLIMORE_DECODER_ABI_VERSION 2
 #define PELLIMORE_DECODER_ENTRY "pellimore_decoder_entry"
+// The longest sound decode() holds whole, in seconds: past it, a file is refused and must be streamed.
+#define PELLIMORE_DECODER_MOST_WHOLE_SECONDS 600
 
 // What a probe finds out about a file: its first audio stream's length and format.
 typedef struct PellimoreAudioInfo {
@@ -33,8 +35,8 @@ typedef struct PellimoreDecoderApi {
   // Opens the file, checks that its first audio stream can be decoded, and fills `info`.
   int (*probe)(const char* path, PellimoreAudioInfo* info, char* error, size_t error_size);
   // Decodes the whole file to interleaved float at `sample_rate` and `channels` (0 keeps the file's own),
-  // trimmed to the stream's duration so that the file loops without a gap.
-  // The sound goes to `sink`, called once.
+  // trimmed to the stream's duration so that the file loops without a gap; a sound longer than
+  // PELLIMORE_DECODER_MOST_WHOLE_SECONDS is refused. The sound goes to `sink`, called once.
   int (*decode)(const char* path, int sample_rate, int channels, PellimorePcmSink sink, void* context, char* error,
                 size_t error_size);
   // Opens the file for reading piece by piece at `sample_rate` and `channels` (0 keeps the file's own),

@@ -196,6 +196,15 @@ INSTANTIATE_TEST_SUITE_P(
         RingtoneCase{"a three-hour ringtone", [](const fs::path& t, const Bytes&) { testsupport::writeThreeHourRingtone(t); },
                      Outcome::Plays},
         RingtoneCase{"a folder named ring.m4r", [](const fs::path& t, const Bytes&) { fs::create_directory(t); },
+                     Outcome::Silence},
+        // Rates no sound is recorded at: converting from them would take the resampler gigabytes or minutes.
+        RingtoneCase{"a header that says 1 Hz",
+                     [](const fs::path& t, const Bytes&) { testsupport::writeWav(t, 1, 2, 2205, [](std::int64_t, int) { return 0; }); },
+                     Outcome::Silence},
+        RingtoneCase{"a header that says 520 MHz",
+                     [](const fs::path& t, const Bytes&) {
+                       testsupport::writeWav(t, 520'000'000, 1, 20'000, [](std::int64_t, int) { return 0; });
+                     },
                      Outcome::Silence}),
     [](const testing::TestParamInfo<RingtoneCase>& info) { return testName(info.param.what); });
 
