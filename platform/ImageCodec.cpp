@@ -228,13 +228,13 @@ void pngError(png_structp png, png_const_charp text) {
 
 void pngWarning(png_structp, png_const_charp) {}  // benign chunk problems: the pixels decide
 
-// Why a PNG of this size is refused before any row is read; empty when it is fine.
-std::string pngRefusal(std::uint32_t width, std::uint32_t height, bool interlaced) {
+// Whether a PNG of this size is decoded at all; refused before any row is read.
+Result<void> checkPngSize(std::uint32_t width, std::uint32_t height, bool interlaced) {
   const std::uint64_t pixels = std::uint64_t(width) * height;
   if (interlaced && pixels > kMaxBufferedPixels)
-    return "interlaced PNG image of " + dimensions(width, height) + " pixels is too large";
+    return fail("interlaced PNG image of " + dimensions(width, height) + " pixels is too large");
   // Read row by row, any size fits in memory; this bounds the time (some seconds) a tiny file can cost.
-  if (pixels > kMaxStreamedPixels) return "PNG image of " + dimensions(width, height) + " pixels is too large";
+  if (pixels > kMaxStreamedPixels) return fail("PNG image of " + dimensions(width, height) + " pixels is too large");
   return {};
 }
 
@@ -247,7 +247,7 @@ bool pngPrepare(PngJob& job) {
   const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
   const auto [dstW, dstH] = targetSize(job.width, job.height, job.size, 1);
   const std::uint64_t pixels = std::uint64_t(job.width) * job.height;
-  job.refusal = pngRefusal(job.width, job.height, interlaced);
+  if (const auto fits = checkPngSize(job.width, job.height, interlaced); !fits) job.refusal = fits.error().message;
   if (job.refusal.empty() && std::uint64_t(dstW) * std::uint64_t(dstH) > kMaxBufferedPixels)
     job.refusal = "PNG image of " + dimensions(job.width, job.height) + " pixels is too large";
   if (!job.refusal.empty()) return false;
@@ -377,14 +377,15 @@ JpegFrame walkJpegMarkers(Read read, Skip skip, std::vector<std::uint8_t>* exif 
   }
 }
 
-// Why a JPEG frame of this kind is refused before any pixel is decoded; empty when it is fine.
-std::string jpegRefusal(const JpegFrame& frame) {
-  if (!frame.found || frame.width <= 0 || frame.height <= 0) return "invalid JPEG header";
-  if (frame.components == 4) return "CMYK JPEG images are not supported";
-  if (frame.components != 1 && frame.components != 3) return "JPEG images with " + std::to_string(frame.components) + " colour components are not supported";
+// Whether a JPEG frame of this kind is decoded at all; refused before any pixel is decoded.
+Result<void> checkJpegFrame(const JpegFrame& frame) {
+  if (!frame.found || frame.width <= 0 || frame.height <= 0) return fail("invalid JPEG header");
+  if (frame.components == 4) return fail("CMYK JPEG images are not supported");
+  if (frame.components != 1 && frame.components != 3)
+    return fail("JPEG images with " + std::to_string(frame.components) + " colour components are not supported");
   // A progressive image is held whole, as coefficients, until its last scan.
   if (frame.progressive && std::uint64_t(frame.width) * std::uint64_t(frame.height) > kMaxBufferedPixels)
-    return "progressive JPEG image of " + dimensions(frame.width, frame.height) + " pixels is too large";
+    return fail("progressive JPEG image of " + dimensions(frame.width, frame.height) + " pixels is too large");
   return {};
 }
 
@@ -503,8 +504,10 @@ void jpegChooseScale(JpegJob& job, int targetW, int targetH) {
   frame.width = int(cinfo.image_width);
   frame.height = int(cinfo.image_height);
   frame.components = cinfo.num_components;
-  job.refusal = jpegRefusal(frame);
-  if (!job.refusal.empty()) return;
+  if (const auto fits = checkJpegFrame(frame); !fits) {
+    job.refusal = fits.error().message;
+    return;
+  }
   job.orientation = jpegOrientation(cinfo);
   const auto [targetW, targetH] = targetSize(cinfo.image_width, cinfo.image_height, job.size, job.orientation);
   jpegChooseScale(job, targetW, targetH);
@@ -638,13 +641,14 @@ Result<ImageInfo> probeHead(std::span<const std::uint8_t> head, Read&& read, Ski
     const std::uint32_t w = bigEndian32(head.data() + 16), h = bigEndian32(head.data() + 20);
     const bool interlaced = head[28] != 0;
     if (w == 0 || h == 0 || w > PNG_USER_WIDTH_MAX || h > PNG_USER_HEIGHT_MAX) return fail("invalid PNG size " + dimensions(w, h));
-    if (std::string refusal = pngRefusal(w, h, interlaced); !refusal.empty()) return fail(refusal);
+    if (auto fits = checkPngSize(w, h, interlaced); !fits) return fail(std::move(fits).error());
     return ImageInfo{ImageFormat::PNG, int(w), int(h)};
   }
   if (startsWith(head, kJpegSignature)) {
     std::vector<std::uint8_t> exif;
     const JpegFrame frame = walkJpegMarkers(read, skip, &exif);
-    if (std::string refusal = jpegRefusal(frame); !refusal.empty()) return fail(frame.found ? refusal : "truncated or invalid JPEG header");
+    if (auto fits = checkJpegFrame(frame); !fits)
+      return frame.found ? fail(std::move(fits).error()) : fail("truncated or invalid JPEG header");
     // The size as shown: upright.
     const bool swap = !exif.empty() && swapsSides(exifOrientation(exif));
     return ImageInfo{ImageFormat::JPEG, swap ? frame.height : frame.width, swap ? frame.width : frame.height};

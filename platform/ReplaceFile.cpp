@@ -13,14 +13,17 @@ namespace kit {
 
 namespace {
 
-// Empty when nothing is at `target` or it is a regular file; else why it may not be replaced.
-std::string refusal(const std::filesystem::path& target) {
+// Whether `target` may be replaced: nothing is there or a regular file is; else why not.
+Result<void> mayReplace(const std::filesystem::path& target) {
   struct stat st {};
-  if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? "" : std::strerror(errno);
-  if (S_ISREG(st.st_mode)) return "";
-  if (S_ISLNK(st.st_mode)) return "it is a symbolic link, which is never followed or replaced";
-  if (S_ISDIR(st.st_mode)) return "it is a folder";
-  return "it is not a regular file (a FIFO, a socket or a device is never replaced)";
+  if (::lstat(target.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    return fail(std::strerror(errno));
+  }
+  if (S_ISREG(st.st_mode)) return {};
+  if (S_ISLNK(st.st_mode)) return fail("it is a symbolic link, which is never followed or replaced");
+  if (S_ISDIR(st.st_mode)) return fail("it is a folder");
+  return fail("it is not a regular file (a FIFO, a socket or a device is never replaced)");
 }
 
 struct CloseFile {
@@ -32,7 +35,7 @@ struct CloseFile {
 Result<void> replaceFile(const std::filesystem::path& target, const std::function<Result<void>(std::FILE*)>& write) {
   const auto refused = [&](std::string why) { return fail(Error{std::move(why), target.string()}); };
   if (target.filename().empty()) return refused("the name is a folder, not a file");
-  if (std::string why = refusal(target); !why.empty()) return refused(std::move(why));
+  if (auto may = mayReplace(target); !may) return refused(std::move(may).error().message);
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -57,7 +60,7 @@ Result<void> replaceFile(const std::filesystem::path& target, const std::functio
   }
   // Looked at again just before the rename: something may have been put there meanwhile. Where
   // nothing is, the rename must not replace what appears in the instant between.
-  if (std::string why = refusal(target); !why.empty()) return discard(why);
+  if (auto may = mayReplace(target); !may) return discard(std::move(may).error().message);
   struct stat st {};
   const bool exists = ::lstat(target.c_str(), &st) == 0;
   int rc = exists ? ::rename(temporary.c_str(), target.c_str())
