@@ -289,6 +289,7 @@ bool SdlScreen::present(const Painting& paint, kit::Point shift, const std::vect
     changed.push_back(c);
   }
   SDL_Rect bounds{};
+  if (m_x11 && !changed.empty()) m_x11->readByServer();  // it is about to be written
   for (const PixelRect& c : changed) {
     const SDL_Rect r{c.x, c.y, c.width, c.height};
     const unsigned char* from = back + static_cast<std::ptrdiff_t>(c.y) * stride + static_cast<std::ptrdiff_t>(c.x) * 4;
@@ -325,11 +326,8 @@ bool SdlScreen::reshow(kit::Point shift, std::string& error) {
 
 bool SdlScreen::show(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error) {
   const bool stretched = fit.width != m_textureWidth || fit.height != m_textureHeight;
-  bool ok = false;
-  if (!m_direct) ok = copyToScreen(fit, dx, dy, error);
-  else if (m_x11 && !stretched) ok = putOnX11(fit, dx, dy, changed, error);
-  else ok = copyToWindow(fit, dx, dy, changed, error);
-  if (!ok) return false;
+  if (m_direct && m_x11 && !stretched) putOnX11(fit, dx, dy, changed);
+  else if (!(m_direct ? copyToWindow(fit, dx, dy, changed, error) : copyToScreen(fit, dx, dy, error))) return false;
   m_onScreen = true;
   m_shownDx = dx;
   m_shownDy = dy;
@@ -337,7 +335,7 @@ bool SdlScreen::show(const Letterbox& fit, int dx, int dy, const std::vector<Pix
   return true;
 }
 
-bool SdlScreen::putOnX11(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error) {
+void SdlScreen::putOnX11(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed) {
   const SDL_Rect screen{fit.x, fit.y, fit.width, fit.height};
   const SDL_Rect dest{fit.x + dx, fit.y + dy, fit.width, fit.height};
   SDL_Rect shown{};
@@ -354,11 +352,8 @@ bool SdlScreen::putOnX11(const Letterbox& fit, int dx, int dy, const std::vector
     whole.push_back({0, 0, m_textureWidth, m_textureHeight});
     changed = &whole;
   }
-  if (!m_x11->put(*changed, dest.x, dest.y, screen, black)) {
-    error = "the X server connection failed";
-    return false;
-  }
-  return true;
+  // A lost connection is Xlib's to report (it ends the process), not the put's.
+  m_x11->put(*changed, dest.x, dest.y, screen, black);
 }
 
 bool SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed,

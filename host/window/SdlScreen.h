@@ -96,7 +96,7 @@ class SdlScreen {
   // the screen at that offset, only those parts are copied and handed on.
   bool show(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error);
   bool copyToScreen(const Letterbox& fit, int dx, int dy, std::string& error);
-  bool putOnX11(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error);
+  void putOnX11(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed);
   // The last frame handed on: in shared memory with the X server, or a frame of our own.
   [[nodiscard]] unsigned char* frontPixels() const;
   [[nodiscard]] int frontStride() const;

@@ -44,7 +44,7 @@ struct X11Frame::Parts {
 };
 
 X11Frame::X11Frame(std::unique_ptr<Parts> parts) : m(std::move(parts)) {}
-X11Frame::~X11Frame() = default;
+X11Frame::~X11Frame() { readByServer(); }
 
 std::unique_ptr<X11Frame> X11Frame::create(SDL_Window* window, int width, int height) {
   SDL_SysWMinfo info;
@@ -88,7 +88,7 @@ unsigned char* X11Frame::pixels() const { return reinterpret_cast<unsigned char*
 
 int X11Frame::stride() const { return m->image->bytes_per_line; }
 
-bool X11Frame::put(const std::vector<PixelRect>& parts, int x, int y, const SDL_Rect& clip,
+void X11Frame::put(const std::vector<PixelRect>& parts, int x, int y, const SDL_Rect& clip,
                    const std::vector<SDL_Rect>& black) {
   for (const PixelRect& part : parts) {
     const SDL_Rect at{x + part.x, y + part.y, part.width, part.height};
@@ -100,8 +100,14 @@ bool X11Frame::put(const std::vector<PixelRect>& parts, int x, int y, const SDL_
   for (const SDL_Rect& r : black)
     if (r.w > 0 && r.h > 0)
       XFillRectangle(m->display, m->window, m->gc, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+  XFlush(m->display);
+  m_pending = true;
+}
+
+void X11Frame::readByServer() {
   // The server has read the image once it answers.
-  return XSync(m->display, False) != 0;
+  if (m_pending) XSync(m->display, False);
+  m_pending = false;
 }
 
 }  // namespace window

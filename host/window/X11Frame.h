@@ -25,14 +25,17 @@ class X11Frame {
   [[nodiscard]] int stride() const;
 
   // Puts `parts` of the frame (frame pixels) on the window with the frame's top left at window pixel
-  // (x, y), cut to `clip`, and fills `black` (window pixels) with black. Returns once the server has read
-  // the image, so that it may be written again; false when the connection failed.
-  bool put(const std::vector<PixelRect>& parts, int x, int y, const SDL_Rect& clip, const std::vector<SDL_Rect>& black);
+  // (x, y), cut to `clip`, and fills `black` (window pixels) with black. The server reads the image after
+  // this returns: call readByServer() before writing into it again.
+  void put(const std::vector<PixelRect>& parts, int x, int y, const SDL_Rect& clip, const std::vector<SDL_Rect>& black);
+  // Waits until the server has read what was put (a shake's frames go by without waiting for an answer).
+  void readByServer();
 
  private:
   struct Parts;
   explicit X11Frame(std::unique_ptr<Parts> parts);
   std::unique_ptr<Parts> m;
+  bool m_pending = false;  // puts sent that the server may not have read yet
 };
 
 }  // namespace window
