@@ -19,6 +19,7 @@ PeoplePickerNavigationController::PeoplePickerNavigationController() {
 void PeoplePickerNavigationController::offer(const AddressBookContents& book) {
   m_people = book.people;
   m_skipped = book.skippedCards;
+  setNeedsDisplay();  // the sheet on the screen lists the old people until it is drawn again
 }
 
 bool PeoplePickerNavigationController::selectPerson(std::size_t index) {

@@ -69,7 +69,9 @@ class LogRecorder final : public kit::Observer {
  public:
   void logged(const std::string& text) override { lines.push_back(text); }
   void modalDismissed(const std::string& picker) override { dismissed.push_back(picker); }
+  void needsDisplay() override { ++redraws; }
   std::vector<std::string> lines;
+  int redraws = 0;
   std::vector<std::string> dismissed;
 };
 

@@ -64,6 +64,23 @@ TEST_F(PickerTest, PeoplePickerWithoutAnAddressBookIsEmptyAndQuiet) {
   EXPECT_TRUE(platform.log.lines.empty());
 }
 
+TEST_F(PickerTest, TheDesktopsBookComingWhileThePeoplePickerIsOpenIsListedAndDrawn) {
+  TestPlatform platform(config(kContactsFixtures / "v30-escapes.vcf"));
+  platform->setRootViewController(presenter);
+  auto picker = std::make_shared<kit::PeoplePickerNavigationController>();
+  presenter->presentModalViewController(picker, true);
+  kit::Person grace;
+  grace.firstName = "Grace";
+  grace.lastName = "Hopper";
+  kit::AddressBookContents desktop;
+  desktop.people = {grace};
+  platform.log.redraws = 0;
+  platform->setDesktopAddressBook(desktop);
+  ASSERT_EQ(picker->people().size(), 1u);
+  EXPECT_EQ(picker->people()[0].displayName(), "Grace Hopper");
+  EXPECT_GE(platform.log.redraws, 1) << "the open sheet is drawn again with the new list";
+}
+
 TEST_F(PickerTest, SelectingAPersonAsksTheDelegateWhichMayCloseThePicker) {
   TestPlatform platform(config(kContactsFixtures / "v30-escapes.vcf"));
   platform->setRootViewController(presenter);
