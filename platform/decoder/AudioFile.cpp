@@ -1,6 +1,10 @@
 #include "platform/decoder/AudioFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -40,6 +44,11 @@ std::string baseName(const std::string& path) {
 }  // namespace
 
 AudioFile::AudioFile(const std::string& path) : m_path(path), m_name(baseName(path)) {
+  // Opening a FIFO or a device waits for a writer that may never come, holding whoever asked for the
+  // sound: only a regular file (or a link to one) is opened.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw DecodeError(path + ": cannot open: " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw DecodeError(path + ": not a regular file");
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
   av_dict_set(&options, "format_whitelist", kAllowedFormats, 0);

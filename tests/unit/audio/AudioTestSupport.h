@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/headless/VirtualTime.h"
@@ -64,6 +65,18 @@ inline const std::vector<BadFile>& badFiles() {
        [](const ScratchFolder& s) {
          const std::string bytes = readBytes(resource("Sonar.m4r"));
          return s.write("Half.m4r", bytes.substr(0, bytes.size() / 2));
+       }},
+      // Opened as a file, a FIFO waits for a writer that never comes; a folder has nothing to read.
+      {"Pipe.m4r", "a FIFO",
+       [](const ScratchFolder& s) {
+         const fs::path pipe = s.path() / "Pipe.m4r";
+         if (!fs::exists(pipe) && ::mkfifo(pipe.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + pipe.string());
+         return pipe;
+       }},
+      {"Folder.m4r", "a folder",
+       [](const ScratchFolder& s) {
+         fs::create_directories(s.path() / "Folder.m4r");
+         return s.path() / "Folder.m4r";
        }},
   };
   return files;
