@@ -661,6 +661,29 @@ INSTANTIATE_TEST_SUITE_P(
                   r.defaults = r.dir / "Datei\xe9" / "d.sqlite3";
                 },
                 0, "Datei\xe9/d.sqlite3 cannot be written", "Datei" "\xEF\xBF\xBD" "/d.sqlite3 cannot be written"},
+        RunCase{"a Latin-1 address book path",
+                [](RunSetup& r) {
+                  r.contacts = r.dir / "Adressb\xfc" "cher.vcf";
+                  writeText(r.contacts, "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lovelace;Ada;;;\r\nFN:Ada Lovelace\r\nEND:VCARD\r\n");
+                  r.script = "launch\nsend incoming\ntap contactsButton\ncontact 0\ndump\n";
+                },
+                0, "", R"("text":"Ada Lovelace")"},
+        RunCase{"a Latin-1 address book path that is a folder",
+                [](RunSetup& r) {
+                  r.contacts = r.dir / "Adressb\xfc" "cher";
+                  fs::create_directory(r.contacts);
+                  r.script = "launch\nsend incoming\ntap contactsButton\n";
+                },
+                0, "Adressb\xfc" "cher: not a regular file",
+                "Adressb" "\xEF\xBF\xBD" "cher: not a regular file"},
+        RunCase{"a Latin-1 album folder",
+                [](RunSetup& r) {
+                  r.photos = r.dir / "Fotos \xe9t\xe9";
+                  fs::create_directory(r.photos);
+                  fs::copy_file(PELLIMORE_SOURCE_DIR "/tests/fixtures/photos/Beach.jpg", r.photos / "Beach.jpg");
+                  r.script = kToThePhotoPicker + "photo Beach.jpg\ndump\n";
+                },
+                0, "", R"("image":"photo:Beach.jpg")"},
         RunCase{"a UTF-8 byte-order mark", [](RunSetup& r) { r.script = "\xEF\xBB\xBFlaunch\nquit\n"; }, 0, "", R"("event":"quit")"},
         RunCase{"lines ending in CR only", [](RunSetup& r) { r.script = "launch\rwait 1\rquit\r"; }, 0, "", R"("t":1.0,"event":"quit")"},
         RunCase{"lines ending in CRLF", [](RunSetup& r) { r.script = "launch\r\nwait 1\r\nquit\r\n"; }, 0, "", R"("t":1.0,"event":"quit")"},
@@ -769,6 +792,43 @@ TEST(BadCommandLine, IsOneLineWithTheHint) {
     EXPECT_EQ(done.out, "") << message;
     EXPECT_EQ(done.err, "pellimore: " + message + " (pellimore --help lists the options)\n");
   }
+}
+
+// Memory that runs out ends a run with status 1 and "pellimore: out of memory" as its last line, never a
+// signal. The run picks a 12-Mpx photo and takes a call, under every limit of the address space from the
+// smallest the program loads in (below it the dynamic loader refuses, status 127) to one it fits in. (A
+// snapshot is left out: fontconfig and GLib end the process themselves when an allocation fails.)
+TEST(LittleMemory, EndsARunWithOneLineUnderAnyLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any of these limits";
+#endif
+  const fs::path prlimit = "/usr/bin/prlimit";
+  if (!fs::exists(prlimit)) GTEST_SKIP() << "no prlimit (util-linux)";
+  ScratchFolder scratch;
+  RunSetup run(scratch.path());
+  writeBytes(run.photos / "Camera.jpg", smallJpeg(4000, 3000));
+  writeText(run.scriptFile, kToThePhotoPicker + "photo Camera.jpg\nselect pickerView 0\ntap startButton\nwait 6\n"
+                            "tap ANSWER\nwait 2\ntap endButton\nquit\n");
+  int ranOutAt = 0, fitAt = 0;
+  for (int megabytes = 24; megabytes <= 160 && fitAt == 0; ++megabytes) {
+    const auto done = reliability_test::runProgram(
+        {prlimit.string(), "--as=" + std::to_string(megabytes << 20), PELLIMORE_BINARY, "--headless", "--script",
+         run.scriptFile.string(), "--resources", run.resources.string(), "--defaults", run.defaults.string(),
+         "--contacts", run.contacts.string(), "--photos", run.photos.string()},
+        scratch.path());
+    const std::string at = std::to_string(megabytes) + " MB: ";
+    ASSERT_EQ(done.signal, 0) << at << "ended by a signal; " << done.err;
+    if (done.status == 127 && done.err.find("error while loading shared libraries") != std::string::npos) continue;
+    ASSERT_TRUE(done.status == 0 || done.status == 1) << at << "status " << done.status << "; " << done.err;
+    if (done.status == 1) {
+      EXPECT_TRUE(done.err.ends_with("pellimore: out of memory\n")) << at << done.err;
+      ranOutAt = megabytes;
+    } else {
+      fitAt = megabytes;
+    }
+  }
+  std::printf("[ figure ] out of memory up to %d MB of address space, the whole run from %d MB\n", ranOutAt, fitAt);
+  EXPECT_GT(fitAt, 0) << "the run fits in 160 MB";
 }
 
 }  // namespace
