@@ -1,7 +1,8 @@
 // The window on Wayland compositors, without X11: phoc (the phone shell's compositor, wlroots, headless
 // with the pixman renderer) shows the app natively, and the screen it shows is the headless host's
-// snapshot of it; Weston's headless backend offers no seat, which SDL 2.26 cannot start without, and the
-// app says so instead of crashing.
+// snapshot of it, and so does Weston nested in a private X server (whose pointer and keyboard are its
+// seat); Weston's headless backend offers no seat, which SDL 2.26 cannot start without, and the app says so
+// instead of crashing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "tests/e2e/support/PrivateBus.h"
 #include "tests/e2e/support/Process.h"
 #include "tests/e2e/support/Waiting.h"
+#include "tests/e2e/support/XSession.h"
 
 namespace {
 
@@ -213,6 +215,48 @@ TEST_F(Wayland, UnderPhocACallHoldsTheSleepInhibitorFromStartToEnd) {
   seat.reset();
   compositor.reset();
   system.reset();
+}
+
+// Weston's X11 backend, nested in a private X server, has the seat its headless backend lacks. With the
+// kiosk shell the app fills the one 640 x 960 output as on a phone, a Wayland client with no X display of
+// its own; the X server's root window is the compositor's picture.
+TEST_F(Wayland, WestonShowsTheAppNativelyAsTheHeadlessSnapshotShowsIt) {
+  if (findProgram("weston").empty()) GTEST_SKIP() << "weston is not installed";
+  std::string why;
+  bool missing = false;
+  const auto x = XServer::start(why, missing, "640x960");
+  if (!x && missing) GTEST_SKIP() << why;
+  ASSERT_TRUE(x) << why;
+  prepare();
+  if (HasFatalFailure()) return;
+  Env env = clientEnv("");
+  env.erase("WAYLAND_DISPLAY");
+  env["DISPLAY"] = x->display();
+  compositor = std::make_unique<Process>(
+      std::vector<std::string>{"weston", "--backend=x11-backend.so", "--use-pixman", "--width=640", "--height=960",
+                               "--socket=pellimore-weston-x11", "--idle-time=0", "--no-config", "--shell=kiosk-shell.so"},
+      env, dir / "weston.log");
+  ASSERT_TRUE(eventually([&] { return isSocket(dir / "runtime" / "pellimore-weston-x11"); }, milliseconds(10000)))
+      << readText(dir / "weston.log");
+
+  startApp("pellimore-weston-x11");
+  const Image reference = Image::fromPng(dir / "main.png");
+  ASSERT_FALSE(reference.empty());
+  double last = 1;
+  const bool drawn = eventually(
+      [&] {
+        last = difference(x->capture("root", dir), reference, whole(reference));
+        return last < 0.002;
+      },
+      milliseconds(15000));
+  EXPECT_TRUE(drawn) << "the compositor's picture differs from the snapshot in " << last * 100 << " % of its pixels\n"
+                     << readText(dir / "app.log") << readText(dir / "weston.log");
+
+  app->signal(SIGTERM);
+  const auto status = app->wait(milliseconds(5000));
+  ASSERT_TRUE(status) << "the app did not end";
+  EXPECT_EQ(*status, 0) << readText(dir / "app.log");
+  compositor.reset();  // before the X server it is a client of
 }
 
 TEST_F(Wayland, WestonsHeadlessBackendHasNoSeatAndTheAppSaysSo) {
