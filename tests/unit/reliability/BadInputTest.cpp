@@ -818,7 +818,10 @@ TEST(LittleMemory, EndsARunWithOneLineUnderAnyLimit) {
         scratch.path());
     const std::string at = std::to_string(megabytes) + " MB: ";
     ASSERT_EQ(done.signal, 0) << at << "ended by a signal; " << done.err;
-    if (done.status == 127 && done.err.find("error while loading shared libraries") != std::string::npos) continue;
+    // Below what the program loads in, the dynamic loader (or prlimit's exec) refuses before our code runs.
+    const bool notStarted = done.err.find("error while loading shared libraries") != std::string::npos ||
+                            done.err.starts_with("prlimit:");
+    if ((done.status == 126 || done.status == 127) && notStarted) continue;
     ASSERT_TRUE(done.status == 0 || done.status == 1) << at << "status " << done.status << "; " << done.err;
     if (done.status == 1) {
       EXPECT_TRUE(done.err.ends_with("pellimore: out of memory\n")) << at << done.err;
