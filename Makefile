@@ -30,8 +30,13 @@ deps:
 test-deps:
 	@bash scripts/install-deps --test
 
+# Optimised, with line tables only (-g1): a backtrace still names files and lines, and a first build on two
+# cores takes half the time that full debug information costs. The sanitizer build keeps full -g.
+RELEASE_FLAGS = -O2 -g1 -DNDEBUG
+
 $(BUILD)/CMakeCache.txt: | deps
-	@cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(RELEASE_FLAGS)" \
+	  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(RELEASE_FLAGS)" $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
 
 # What running needs: the app, its modules and its resources, not the tests.
 app: deps $(BUILD)/CMakeCache.txt

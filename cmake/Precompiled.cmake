@@ -17,7 +17,9 @@ endfunction()
 
 # The shared one, compiled once by a target of its own that defines no macros: GCC refuses a precompiled
 # header made with a definition that the source using it lacks (-Wpedantic too changes what is defined).
-if(PELLIMORE_PCH)
+# A unity build reads each header once a batch already: its targets take no precompiled header, which
+# would cost more to make than it saves.
+if(PELLIMORE_PCH AND NOT PELLIMORE_UNITY)
   add_library(pellimore_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/Precompiled.cpp)
   target_precompile_headers(pellimore_pch PRIVATE ${PELLIMORE_PCH_COMMON})
   target_link_libraries(pellimore_pch PRIVATE pellimore_warnings)
@@ -27,7 +29,8 @@ endif()
 # pellimore_precompile(TARGET): TARGET uses the shared precompiled header.
 # pellimore_precompile(TARGET HEADER...): TARGET gets one of its own, with the heavy HEADERs too.
 function(pellimore_precompile target)
-  if(NOT PELLIMORE_PCH)
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(NOT PELLIMORE_PCH OR unity)
     return()
   endif()
   if(ARGC EQUAL 1)

@@ -8,7 +8,7 @@ namespace window {
 namespace {
 
 constexpr const char* kSessionManager = "org.gnome.SessionManager";
-constexpr const char* kPath = "/org/gnome/SessionManager";
+constexpr const char* kSessionManagerPath = "/org/gnome/SessionManager";
 constexpr std::uint32_t kInhibitIdle = 8;  // the session manager's flag for "the session is not idle"
 
 bool hasOwner(GDBusConnection* session, const char* name) {
@@ -46,7 +46,7 @@ void IdleInhibitor::take(GDBusConnection* session) {
   }
   ErrorRef error;
   VariantRef reply(g_dbus_connection_call_sync(
-      session, kSessionManager, kPath, kSessionManager, "Inhibit",
+      session, kSessionManager, kSessionManagerPath, kSessionManager, "Inhibit",
       g_variant_new("(susu)", kAppId, 0u, "A staged call is due", kInhibitIdle), G_VARIANT_TYPE("(u)"),
       G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, error.out()));
   if (!reply) {
@@ -61,7 +61,7 @@ void IdleInhibitor::take(GDBusConnection* session) {
 void IdleInhibitor::release(GDBusConnection* session) {
   if (m_cookie == 0 || !session) return;
   ErrorRef error;
-  VariantRef reply(g_dbus_connection_call_sync(session, kSessionManager, kPath, kSessionManager, "Uninhibit",
+  VariantRef reply(g_dbus_connection_call_sync(session, kSessionManager, kSessionManagerPath, kSessionManager, "Uninhibit",
                                                g_variant_new("(u)", m_cookie), nullptr, G_DBUS_CALL_FLAGS_NONE,
                                                DesktopBus::kCallTimeoutMs, nullptr, error.out()));
   // The session manager also drops the inhibitor when the app leaves the bus, so a failed call costs

@@ -8,8 +8,8 @@ namespace window {
 
 namespace {
 
-constexpr const char* kName = "org.freedesktop.Notifications";
-constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr const char* kNotifications = "org.freedesktop.Notifications";
+constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
 constexpr guchar kCritical = 2;
 
 }  // namespace
@@ -18,7 +18,7 @@ ReminderNotice::~ReminderNotice() {
   // The notifications still up go with the app; the subscription goes before this object.
   m_bus.postAndWait(Bus::Session, [this](GDBusConnection* c) {
     for (const auto& [number, id] : m_ids)
-      if (c) g_dbus_connection_call(c, kName, kPath, kName, "CloseNotification", g_variant_new("(u)", id), nullptr,
+      if (c) g_dbus_connection_call(c, kNotifications, kNotificationsPath, kNotifications, "CloseNotification", g_variant_new("(u)", id), nullptr,
                                     G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, nullptr, nullptr);
     m_ids.clear();
     if (m_subscribed) g_dbus_connection_signal_unsubscribe(m_subscribed, m_subscription);
@@ -30,7 +30,7 @@ void ReminderNotice::subscribe(GDBusConnection* c) {
   if (m_subscribed) return;
   m_subscribed = c;
   m_subscription = g_dbus_connection_signal_subscribe(
-      c, kName, kName, "ActionInvoked", kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      c, kNotifications, kNotifications, "ActionInvoked", kNotificationsPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
          gpointer data) {
         auto* self = static_cast<ReminderNotice*>(data);
@@ -64,7 +64,7 @@ int ReminderNotice::post(const std::string& title, const std::string& body) {
     ErrorRef error;
     // The expiry 0: it stays until the alert is answered (or the person closes it).
     VariantRef reply(g_dbus_connection_call_sync(
-        c, kName, kPath, kName, "Notify",
+        c, kNotifications, kNotificationsPath, kNotifications, "Notify",
         g_variant_new("(susssasa{sv}i)", "Pellimore", 0u, kAppId, title.c_str(), body.c_str(), &actions, &hints, 0),
         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, error.out()));
     if (!reply) {
@@ -85,7 +85,7 @@ void ReminderNotice::withdraw(int number) {
     const auto it = m_ids.find(number);
     if (it == m_ids.end() || !c) return;
     // No answer is awaited: a notification the person closed already is gone either way.
-    g_dbus_connection_call(c, kName, kPath, kName, "CloseNotification", g_variant_new("(u)", it->second), nullptr,
+    g_dbus_connection_call(c, kNotifications, kNotificationsPath, kNotifications, "CloseNotification", g_variant_new("(u)", it->second), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, nullptr, nullptr);
     m_ids.erase(it);
   });

@@ -16,7 +16,7 @@ namespace window {
 
 namespace {
 
-constexpr const char* kPath = "/io/github/pellimore/Pellimore";
+constexpr const char* kObjectPath = "/io/github/pellimore/Pellimore";
 constexpr const char* kInterface = "org.freedesktop.Application";
 constexpr const char* kIntrospection =
     "<node><interface name='org.freedesktop.Application'>"
@@ -72,7 +72,7 @@ bool activateRunningInstance(std::string& error) {
     GVariantBuilder data;
     g_variant_builder_init(&data, G_VARIANT_TYPE("a{sv}"));
     ErrorRef callError;
-    VariantRef reply(g_dbus_connection_call_sync(c, kAppId, kPath, kInterface, "Activate",
+    VariantRef reply(g_dbus_connection_call_sync(c, kAppId, kObjectPath, kInterface, "Activate",
                                                  g_variant_new("(a{sv})", &data), nullptr,
                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, DesktopBus::kCallTimeoutMs,
                                                  nullptr, callError.out()));
@@ -104,7 +104,7 @@ InstanceName::InstanceName(DesktopBus& bus, std::function<void()> raise) : m_bus
     ErrorRef error;
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, error.out());
     if (!node) return;
-    m_object = g_dbus_connection_register_object(c, kPath, node->interfaces[0], &vtable, this, nullptr, error.out());
+    m_object = g_dbus_connection_register_object(c, kObjectPath, node->interfaces[0], &vtable, this, nullptr, error.out());
     g_dbus_node_info_unref(node);
     if (!m_object) {
       std::cerr << "pellimore: a second start cannot raise this window (" << error.message() << ")\n";
