@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Painter.h"
+#include "platform/Device.h"
 #include "platform/ReplaceFile.h"
 #include "RenderCache.h"
 
@@ -35,6 +36,16 @@ std::vector<kit::Rect> drawnParts(cairo_t* cr) {
 }
 
 }  // namespace
+
+Scene sceneOf(kit::View root, kit::Platform& platform, double time) {
+  Scene scene;
+  scene.root = std::move(root);
+  scene.alerts = &platform.alerts();
+  scene.modal = platform.presentedController();
+  scene.time = time;
+  scene.dark = platform.device().proximityState();
+  return scene;
+}
 
 void draw(cairo_t* cr, const Scene& scene, float scale) {
   if (!cr || !(scale > 0) || !std::isfinite(scale)) return;

@@ -11,6 +11,7 @@
 #include "platform/AlertView.h"
 #include "platform/Control.h"
 #include "platform/PickerView.h"
+#include "platform/Platform.h"
 #include "platform/Result.h"
 #include "platform/Screen.h"
 #include "platform/View.h"
@@ -42,6 +43,11 @@ struct Scene {
   // without it each frame builds its own.
   RenderCache* cache = nullptr;
 };
+
+// The app's screen as the platform shows it at `time`: its root view, the front alert, a presented sheet,
+// and the screen dark while the proximity sensor is near. A host adds what is its own (the cache, the
+// finger, the scrolls).
+Scene sceneOf(kit::View root, kit::Platform& platform, double time);
 
 using kit::kScreenHeight;
 using kit::kScreenWidth;

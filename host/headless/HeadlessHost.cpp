@@ -243,12 +243,7 @@ void HeadlessHost::cancelPicker(const Command&) {
 void HeadlessHost::proximity(const Command& c) { m_platform->device().sensorChanged(c.args[0] == "near"); }
 
 void HeadlessHost::snapshot(const Command& c) {
-  render::Scene scene;
-  scene.root = m_app->window();
-  scene.alerts = &m_platform->alerts();
-  scene.modal = m_platform->presentedController();
-  scene.time = kit::nanosToSeconds(m_clock.now());
-  scene.dark = m_platform->device().proximityState();
+  const render::Scene scene = render::sceneOf(m_app->window(), *m_platform, kit::nanosToSeconds(m_clock.now()));
   if (const auto written = render::writePNG(scene, 2, c.args[0]); !written)
     throw CommandError("snapshot: " + written.error().message);
 }

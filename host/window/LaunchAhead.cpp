@@ -63,12 +63,7 @@ bool WindowApp::launch(std::string& error) {
 }
 
 render::Scene WindowApp::scene(double now) {
-  render::Scene scene;
-  scene.root = app->window();
-  scene.alerts = &platform.alerts();
-  scene.modal = platform.presentedController();
-  scene.time = now;
-  scene.dark = platform.device().proximityState();
+  render::Scene scene = render::sceneOf(app->window(), platform, now);
   scene.cache = cache ? &*cache : nullptr;
   return scene;
 }

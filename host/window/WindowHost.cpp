@@ -270,12 +270,7 @@ class Host {
         damage->insert(damage->end(), m_spinners.begin(), m_spinners.end());
         if (m_editing) damage->push_back(m_editing.damageRect());
       }
-      render::Scene scene;
-      scene.root = m_app->window();
-      scene.alerts = &m_platform.alerts();
-      scene.modal = m_platform.presentedController();
-      scene.time = now;
-      scene.dark = m_platform.device().proximityState();
+      render::Scene scene = render::sceneOf(m_app->window(), m_platform, now);
       scene.cache = &m_cache;
       m_input->decorate(scene);
       m_observer.setDrawingScale(m_screen.drawingScale());

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "host/window/AppId.h"
@@ -108,6 +109,26 @@ class Wayland : public ::testing::Test {
     std::this_thread::sleep_for(milliseconds(300));  // what moves (the wheel settling) comes to rest
   }
 
+  // Waits until `take` gives what the headless snapshot of the main screen shows (a compositor's own cursor
+  // may cover a few pixels), then ends the app with SIGTERM, which it answers with status 0.
+  void expectTheSnapshotThenACleanQuit(const std::function<Image()>& take) {
+    const Image reference = Image::fromPng(dir / "main.png");
+    ASSERT_FALSE(reference.empty());
+    double last = 1;
+    const bool drawn = eventually(
+        [&] {
+          last = difference(take(), reference, whole(reference));
+          return last < 0.002;
+        },
+        milliseconds(15000));
+    EXPECT_TRUE(drawn) << "the compositor's picture differs from the snapshot in " << last * 100
+                       << " % of its pixels (see " << dir.string() << ")\n" << readText(dir / "app.log");
+    app->signal(SIGTERM);
+    const auto status = app->wait(milliseconds(5000));
+    ASSERT_TRUE(status) << "the app did not end";
+    EXPECT_EQ(*status, 0) << readText(dir / "app.log");
+  }
+
   fs::path clicks;
   static inline int s_count = 0;
   fs::path dir;
@@ -122,24 +143,7 @@ TEST_F(Wayland, PhocShowsTheAppNativelyAsTheHeadlessSnapshotShowsIt) {
   if (HasFatalFailure()) return;
 
   startApp("wayland-0");
-  const Image reference = Image::fromPng(dir / "main.png");
-  ASSERT_FALSE(reference.empty());
-  double last = 1;
-  const bool drawn = eventually(
-      [&] {
-        if (run({"grim", (dir / "shot.png").string()}, milliseconds(10000), clientEnv("wayland-0")).status != 0) return false;
-        const Image shot = Image::fromPng(dir / "shot.png");
-        last = difference(shot, reference, whole(reference));
-        return last < 0.002;  // the compositor's own cursor covers a few pixels
-      },
-      milliseconds(15000));
-  EXPECT_TRUE(drawn) << "the compositor's picture differs from the snapshot in " << last * 100
-                     << " % of its pixels (see " << (dir / "shot.png").string() << ")\n" << readText(dir / "app.log");
-
-  app->signal(SIGTERM);
-  const auto status = app->wait(milliseconds(5000));
-  ASSERT_TRUE(status) << "the app did not end";
-  EXPECT_EQ(*status, 0) << readText(dir / "app.log");
+  expectTheSnapshotThenACleanQuit([&] { return shot(); });
 }
 
 // The shell finds the launcher entry by the window's app id: it is the entry's name.
@@ -240,22 +244,7 @@ TEST_F(Wayland, WestonShowsTheAppNativelyAsTheHeadlessSnapshotShowsIt) {
       << readText(dir / "weston.log");
 
   startApp("pellimore-weston-x11");
-  const Image reference = Image::fromPng(dir / "main.png");
-  ASSERT_FALSE(reference.empty());
-  double last = 1;
-  const bool drawn = eventually(
-      [&] {
-        last = difference(x->capture("root", dir), reference, whole(reference));
-        return last < 0.002;
-      },
-      milliseconds(15000));
-  EXPECT_TRUE(drawn) << "the compositor's picture differs from the snapshot in " << last * 100 << " % of its pixels\n"
-                     << readText(dir / "app.log") << readText(dir / "weston.log");
-
-  app->signal(SIGTERM);
-  const auto status = app->wait(milliseconds(5000));
-  ASSERT_TRUE(status) << "the app did not end";
-  EXPECT_EQ(*status, 0) << readText(dir / "app.log");
+  expectTheSnapshotThenACleanQuit([&] { return x->capture("root", dir); });
   compositor.reset();  // before the X server it is a client of
 }
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -552,6 +553,11 @@ struct RunSetup {
     store.setInteger(1, "Mossvarentil2");
     store.synchronize();
   }
+  // The headless run of the script on these files.
+  [[nodiscard]] std::vector<std::string> command() const {
+    return {PELLIMORE_BINARY, "--headless", "--script", scriptFile.string(), "--resources", resources.string(),
+            "--defaults", defaults.string(), "--contacts", contacts.string(), "--photos", photos.string()};
+  }
   // A copy of the resources, to put a bad file in.
   fs::path ownResources() {
     resources = dir / "resources";
@@ -593,10 +599,7 @@ TEST_P(BadRun, EndsCleanlyWithOneClearLine) {
   c.make(run);
   if (run.scriptFile == scratch / "s.script") writeText(run.scriptFile, run.script);
   const auto start = std::chrono::steady_clock::now();
-  auto done = reliability_test::runProgram(
-      {PELLIMORE_BINARY, "--headless", "--script", run.scriptFile.string(), "--resources", run.resources.string(),
-       "--defaults", run.defaults.string(), "--contacts", run.contacts.string(), "--photos", run.photos.string()},
-      scratch.path(), run.output);
+  auto done = reliability_test::runProgram(run.command(), scratch.path(), run.output);
   std::printf("[ figure ] %s: ended in %.0f ms\n", c.what, millisecondsSince(start));
   done.err = withoutLogLines(done.err);
   EXPECT_EQ(done.signal, 0) << "ended by a signal";
@@ -811,11 +814,9 @@ TEST(LittleMemory, EndsARunWithOneLineUnderAnyLimit) {
                             "tap ANSWER\nwait 2\ntap endButton\nquit\n");
   int ranOutAt = 0, fitAt = 0;
   for (int megabytes = 24; megabytes <= 160 && fitAt == 0; ++megabytes) {
-    const auto done = reliability_test::runProgram(
-        {prlimit.string(), "--as=" + std::to_string(megabytes << 20), PELLIMORE_BINARY, "--headless", "--script",
-         run.scriptFile.string(), "--resources", run.resources.string(), "--defaults", run.defaults.string(),
-         "--contacts", run.contacts.string(), "--photos", run.photos.string()},
-        scratch.path());
+    std::vector<std::string> limited{prlimit.string(), "--as=" + std::to_string(megabytes << 20)};
+    std::ranges::copy(run.command(), std::back_inserter(limited));
+    const auto done = reliability_test::runProgram(limited, scratch.path());
     const std::string at = std::to_string(megabytes) + " MB: ";
     ASSERT_EQ(done.signal, 0) << at << "ended by a signal; " << done.err;
     // Below what the program loads in, the dynamic loader (or prlimit's exec) refuses before our code runs.
