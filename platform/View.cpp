@@ -58,6 +58,12 @@ Rect extentOf(const ViewNode& node, Point origin) {
   return r;
 }
 
+// What `node` shows changed, and so what every view above it shows.
+void countChange(const ViewNode& node) {
+  ++node.revision;
+  for (auto p = node.superview.lock(); p; p = p->superview.lock()) ++p->revision;
+}
+
 void report(const Rect& area) {
   if (Platform::exists()) Platform::current().observer().needsDisplay(area);
 }
@@ -65,6 +71,7 @@ void report(const Rect& area) {
 }  // namespace
 
 void setNeedsDisplay(const ViewNode& node) {
+  countChange(node);
   const Placement at = placementOf(node);
   if (at.place != Placement::OnScreen || node.hidden) return report(Rect{});
   report(outset(makeRect(at.origin.x + node.frame.minX(), at.origin.y + node.frame.minY(), node.frame.size.width,
@@ -73,6 +80,7 @@ void setNeedsDisplay(const ViewNode& node) {
 }
 
 void setNeedsDisplayOfTree(const ViewNode& node, bool evenIfHidden) {
+  countChange(node);
   const Placement at = placementOf(node);
   if (at.place != Placement::OnScreen || (node.hidden && !evenIfHidden)) return report(Rect{});
   report(extentOf(node, at.origin));

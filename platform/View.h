@@ -1,6 +1,7 @@
 #pragma once
 // Views: a tree of rectangles in points. A `View` is a handle that shares its node, like the platform's
 // object references: copies refer to the same view, and an empty handle ignores every operation.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,9 @@ struct ViewNode : std::enable_shared_from_this<ViewNode> {
   bool isPanel = false;
   bool isRoot = false;
   Look look;
+  // Counts the changes to what this view and the views under it show (every redraw asked of it or of a view
+  // under it), so that drawing may keep a picture of a tree for as long as the count stays the same.
+  mutable std::uint64_t revision = 0;
   std::weak_ptr<ViewNode> superview;
   std::vector<std::shared_ptr<ViewNode>> subviews;  // back to front
 };

@@ -33,6 +33,9 @@ bool hasStyle(const kit::Look& look, std::string_view word);
 
 // A view and its subviews, drawn at the view's frame in its superview's coordinates.
 void drawView(Painter& p, const kit::ViewNode& node);
+// The first of `node`'s subviews that shows at all: those under an opaque, square-cornered sibling that
+// covers everything they draw would be painted over entirely (the panels stacked under the one on top).
+std::size_t firstVisibleSubview(const kit::ViewNode& node);
 
 // Each kind's own content, in the view's coordinates (origin at its top left).
 void drawLabel(Painter& p, const kit::ViewNode& node);

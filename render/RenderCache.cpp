@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ThumbnailLoader.h"
+#include "TreePicture.h"
 
 namespace render {
 
@@ -68,12 +69,17 @@ PangoContext* RenderCache::newContext(PangoFontMap* fonts) {
   return context;
 }
 
-RenderCache::RenderCache(PangoFontMap* fonts) : m_context(newContext(fonts)) {}
+RenderCache::RenderCache(PangoFontMap* fonts) : m_context(newContext(fonts)), m_tree(std::make_unique<TreePicture>()) {}
 
 RenderCache::~RenderCache() {
   m_layouts.clear();
   for (auto& [key, desc] : m_fonts) pango_font_description_free(desc);
   g_object_unref(m_context);
+}
+
+void RenderCache::keepTreePicture(bool keep) {
+  if (!keep) m_tree.reset();
+  else if (!m_tree) m_tree = std::make_unique<TreePicture>();
 }
 
 void RenderCache::beginFrame() {

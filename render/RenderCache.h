@@ -22,6 +22,7 @@
 namespace render {
 
 class ThumbnailLoader;
+class TreePicture;
 
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -116,6 +117,11 @@ class RenderCache {
   // How many thumbnails a frame had to wait for, decoded while it was drawn (for tests).
   [[nodiscard]] std::uint64_t thumbnailsDecodedInFrame() const { return m_decodedInFrame; }
 
+  // The picture of the view tree that whole frames draw from while the tree does not change; null when the
+  // cache keeps none. A cache keeps one unless told otherwise: a cache made for one frame has no use for it.
+  [[nodiscard]] TreePicture* treePicture() const { return m_tree.get(); }
+  void keepTreePicture(bool keep);
+
  private:
   struct LayoutDeleter {
     void operator()(PangoLayout* l) const { g_object_unref(l); }
@@ -147,6 +153,7 @@ class RenderCache {
   std::unique_ptr<ThumbnailLoader> m_loader;
   bool m_thumbnailsAsked = false;  // this frame asked for thumbnails
   std::uint64_t m_decodedInFrame = 0;
+  std::unique_ptr<TreePicture> m_tree;
 };
 
 }  // namespace render

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/Device.h"
 #include "platform/ReplaceFile.h"
 #include "RenderCache.h"
+#include "TreePicture.h"
 
 namespace render {
 
@@ -35,6 +37,59 @@ std::vector<kit::Rect> drawnParts(cairo_t* cr) {
   return parts;
 }
 
+// Where the screen's top left corner falls in the target's pixels, when drawing there lands on whole
+// pixels of an image (no scaling or turning besides the screen's own scale): then a picture drawn
+// elsewhere at that scale can be copied in unchanged.
+struct PixelOrigin {
+  int x = 0, y = 0;
+};
+
+std::optional<PixelOrigin> pixelOrigin(cairo_t* cr) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return std::nullopt;
+  double offsetX = 0, offsetY = 0, deviceX = 1, deviceY = 1;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  cairo_surface_get_device_scale(target, &deviceX, &deviceY);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (offsetX != 0 || offsetY != 0 || deviceX != 1 || deviceY != 1 || m.xx != 1 || m.yy != 1 || m.xy != 0 ||
+      m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0))
+    return std::nullopt;
+  return PixelOrigin{static_cast<int>(m.x0), static_cast<int>(m.y0)};
+}
+
+// A whole frame of a tree that shows only what its views hold is a copy of the tree's kept picture,
+// painted again only when a view changed. False when the frame is to be drawn view by view.
+bool copyTreePicture(cairo_t* cr, PixelOrigin origin, const Scene& scene, float scale, const std::vector<kit::Rect>& clip,
+                     RenderCache& cache) {
+  TreePicture* picture = cache.treePicture();
+  if (!picture || scene.modal || !scene.root || !clip.empty() || scene.shake.x != 0 || scene.shake.y != 0) return false;
+  const cairo_format_t format = cairo_image_surface_get_format(cairo_get_target(cr));
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+  // The screen must cover whole pixels, or its edge pixels would blend with what lies beside it.
+  const double width = kScreenWidth * double(scale), height = kScreenHeight * double(scale);
+  if (width != std::floor(width) || height != std::floor(height)) return false;
+  const kit::ViewNode& root = *scene.root.node();
+  if (changesOnItsOwn(root, scene)) return false;
+  cairo_surface_t* kept = picture->of(root, scale, int(width), int(height), format, [&](cairo_t* pc) {
+    cairo_scale(pc, scale, scale);
+    cairo_rectangle(pc, 0, 0, kScreenWidth, kScreenHeight);
+    cairo_clip(pc);
+    cairo_set_source_rgb(pc, 0, 0, 0);
+    cairo_paint(pc);
+    Painter painter{pc, scale, scene, cache};
+    drawView(painter, root);
+  });
+  if (!kept) return false;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, kept, origin.x, origin.y);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return true;
+}
+
 }  // namespace
 
 Scene sceneOf(kit::View root, kit::Platform& platform, double time) {
@@ -53,25 +108,30 @@ void draw(cairo_t* cr, const Scene& scene, float scale) {
   RenderCache* cache = scene.cache;
   if (!cache) {
     own = std::make_unique<RenderCache>();
+    own->keepTreePicture(false);
     cache = own.get();
   }
   cache->beginFrame();
 
   cairo_save(cr);
+  const std::optional<PixelOrigin> origin = pixelOrigin(cr);
   cairo_scale(cr, scale, scale);
   cairo_rectangle(cr, 0, 0, kScreenWidth, kScreenHeight);
   cairo_clip(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
+  std::vector<kit::Rect> clip = drawnParts(cr);
   // With the proximity sensor covered the screen is off: black, whatever is on it.
+  const bool fromPicture = !scene.dark && origin && copyTreePicture(cr, *origin, scene, scale, clip, *cache);
+  if (!fromPicture) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+  }
   if (!scene.dark) {
-    std::vector<kit::Rect> clip = drawnParts(cr);
     cairo_translate(cr, scene.shake.x, scene.shake.y);
     Painter painter{cr, scale, scene, *cache, std::move(clip), scene.shake};
     // A presented picker takes the whole screen: what lies under it is not drawn.
     if (scene.modal)
       drawModalSheet(painter, *scene.modal);
-    else if (scene.root)
+    else if (scene.root && !fromPicture)
       drawView(painter, *scene.root.node());
     if (scene.alerts && !scene.alerts->empty()) drawAlert(painter, scene.alerts->front());
   }

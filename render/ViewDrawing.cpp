@@ -49,8 +49,8 @@ bool contains(const kit::Rect& outer, const kit::Rect& inner) {
          inner.maxY() <= outer.maxY();
 }
 
-// The first subview that shows at all: the ones under an opaque, square-cornered sibling that covers
-// everything they draw would be painted over entirely (the panels stacked under the one on top).
+}  // namespace
+
 std::size_t firstVisibleSubview(const kit::ViewNode& node) {
   const auto& subs = node.subviews;
   for (std::size_t j = subs.size(); j-- > 1;) {
@@ -64,8 +64,6 @@ std::size_t firstVisibleSubview(const kit::ViewNode& node) {
   }
   return 0;
 }
-
-}  // namespace
 
 bool hasStyle(const kit::Look& look, std::string_view word) {
   std::string_view s = look.style;

@@ -100,6 +100,7 @@ TEST_F(RenderImages, PhotoFillsItsViewKeepingProportionsAndIsClipped) {
   EXPECT_TRUE(isWhite(f.at(205, 150)));
 
   view.node()->look.style = "aspect-fit";
+  kit::setNeedsDisplay(*view.node());  // a look is the interface file's, set before a view shows; here it changes
   Frame fit = frame();
   EXPECT_TRUE(isWhite(fit.at(150, 110)));  // letterboxed: a quarter of the height is filled
   EXPECT_TRUE(isRed(fit.at(120, 150)));

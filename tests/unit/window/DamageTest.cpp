@@ -18,9 +18,11 @@
 #include "host/window/FramePacing.h"
 #include "host/window/SdlScreen.h"
 #include "host/window/WindowObserver.h"
+#include "platform/Button.h"
 #include "platform/Platform.h"
 #include "platform/TextField.h"
 #include "render/RenderCache.h"
+#include "render/TreePicture.h"
 
 namespace {
 
@@ -81,6 +83,20 @@ class DamageTest : public ::testing::Test {
     std::string why;
     EXPECT_TRUE(screen->present(scene(time), {}, damage ? &*damage : nullptr, why)) << why;
     return damage.has_value();
+  }
+
+  // The screen at `time`, drawn view by view into an image with nothing kept from earlier frames.
+  [[nodiscard]] static std::vector<unsigned char> drawnAfresh(render::Scene s) {
+    s.cache = nullptr;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 960);
+    cairo_t* cr = cairo_create(image);
+    render::draw(cr, s, 2);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    const auto* data = cairo_image_surface_get_data(image);
+    std::vector<unsigned char> out(data, data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(image)) * 960);
+    cairo_surface_destroy(image);
+    return out;
   }
 
   [[nodiscard]] std::vector<unsigned char> pixels() const {
@@ -148,17 +164,20 @@ TEST_F(DamageTest, ALabelChangeDamagesOnlyItsRectangle) {
   EXPECT_TRUE(within(screen->lastDamage(), atTwice(shown.damageRect())));
 }
 
-TEST_F(DamageTest, DrawingOnlyTheDamageGivesTheWholeRedrawsPixels) {
-  struct Change {
-    const char* what;
-    std::function<void(ViewController&)> before;  // brings the screen up, drawn whole
-    std::function<void(ViewController&, kit::Platform&)> change;
-    double time = 0;  // when the damaged frame is drawn
-    bool whole = false;  // the change redraws the whole screen
-    // What a step of time redraws besides (the host adds the spinners and the caret being edited).
-    std::function<std::vector<kit::Rect>(ViewController&)> steps = {};
-  };
-  const Change changes[] = {
+// A change on the screen, and how it is drawn.
+struct Change {
+  const char* what;
+  std::function<void(ViewController&)> before;  // brings the screen up, drawn whole
+  std::function<void(ViewController&, kit::Platform&)> change;
+  double time = 0;  // when the damaged frame is drawn
+  bool whole = false;  // the change redraws the whole screen
+  // What a step of time redraws besides (the host adds the spinners and the caret being edited).
+  std::function<std::vector<kit::Rect>(ViewController&)> steps = {};
+};
+
+// Changes a person makes or sees, each from a screen drawn whole.
+std::vector<Change> changes() {
+  return {
       {"a label's text on the main screen", [](ViewController&) {},
        [](ViewController& vc, kit::Platform&) { vc.ui.TIME.setText("12:34"); }},
       {"the name typed on the setup panel", [](ViewController& vc) { vc.Menu(); },
@@ -204,7 +223,10 @@ TEST_F(DamageTest, DrawingOnlyTheDamageGivesTheWholeRedrawsPixels) {
        },
        0, true},
   };
-  for (const auto& c : changes) {
+}
+
+TEST_F(DamageTest, DrawingOnlyTheDamageGivesTheWholeRedrawsPixels) {
+  for (const auto& c : changes()) {
     SCOPED_TRACE(c.what);
     c.before(vc());
     drawWhole(0);
@@ -220,6 +242,49 @@ TEST_F(DamageTest, DrawingOnlyTheDamageGivesTheWholeRedrawsPixels) {
     platform->alerts().clear();
     vc().ui.Text.endEditing();
   }
+}
+
+// A whole frame of a screen none of whose views changed is a copy of the picture kept of it. Whatever
+// changed since, in its views or only with time (a spinner, a caret), or under a finger, the frame has
+// the pixels of the screen drawn afresh.
+TEST_F(DamageTest, AWholeFrameFromTheKeptPictureHasTheFreshPixels) {
+  ASSERT_NE(cache.treePicture(), nullptr) << "a host's cache keeps a picture of the tree";
+  for (const auto& c : changes()) {
+    SCOPED_TRACE(c.what);
+    c.before(vc());
+    drawWhole(0);
+    c.change(vc(), *platform);
+    drawWhole(c.time);
+    EXPECT_TRUE(pixels() == drawnAfresh(scene(c.time))) << "the whole frame differs from the screen drawn afresh";
+    platform->alerts().clear();
+    vc().ui.Text.endEditing();
+  }
+
+  vc().Menu();
+  drawWhole(0);
+  const std::uint64_t painted = cache.treePicture()->paints();
+  drawWhole(0);
+  kit::AlertView::initWithTitle("Reminder", "Your call is due", nullptr, "OK").show();
+  drawWhole(0);
+  EXPECT_EQ(cache.treePicture()->paints(), painted) << "nothing under the alert changed: the picture served both";
+  EXPECT_TRUE(pixels() == drawnAfresh(scene(0)));
+  platform->alerts().clear();
+
+  // A finger on a button draws it pressed, though the button itself did not change: the setup panel's
+  // "Change", a rounded rectangle that darkens.
+  vc().Menu();
+  vc().ui.Text.setText("Mum");
+  vc().Next1(nullptr);
+  drawWhole(0);
+  const kit::Button change = kit::View(app->window()).hitTest({260, 216}).as<kit::Button>();
+  ASSERT_TRUE(change) << "a button lies there";
+  render::Scene held = scene(0);
+  held.pressed = &change;
+  screen->invalidate();
+  std::string why;
+  ASSERT_TRUE(screen->present(held, {}, nullptr, why)) << why;
+  EXPECT_TRUE(pixels() == drawnAfresh(held));
+  EXPECT_FALSE(pixels() == drawnAfresh(scene(0))) << "the button shows pressed";
 }
 
 TEST_F(DamageTest, AViewThatShowsNowhereAsksForNothing) {

@@ -1,0 +1,60 @@
+#include "TreePicture.h"
+
+#include <cstddef>
+
+#include "Painter.h"
+#include "Renderer.h"
+#include "platform/ActivityIndicator.h"
+#include "platform/Control.h"
+#include "platform/TextField.h"
+
+namespace render {
+
+bool changesOnItsOwn(const kit::ViewNode& root, const Scene& scene) {
+  if (scene.pressed || scene.pickerScroll.picker) return true;
+  const auto moves = [](const kit::ViewNode& node) {
+    if (node.inMotion()) return true;
+    switch (node.kind()) {
+      case kit::ViewKind::ActivityIndicator: return static_cast<const kit::ActivityIndicatorNode&>(node).animating;
+      case kit::ViewKind::TextField: return static_cast<const kit::TextFieldNode&>(node).editing;
+      default: return false;
+    }
+  };
+  const std::function<bool(const kit::ViewNode&)> within = [&](const kit::ViewNode& node) {
+    if (node.hidden) return false;
+    if (moves(node)) return true;
+    for (std::size_t i = firstVisibleSubview(node); i < node.subviews.size(); ++i)
+      if (node.subviews[i] && within(*node.subviews[i])) return true;
+    return false;
+  };
+  return within(root);
+}
+
+cairo_surface_t* TreePicture::of(const kit::ViewNode& root, float scale, int width, int height, cairo_format_t format,
+                                 const std::function<void(cairo_t*)>& paint) {
+  const bool sameTree = m_root.lock().get() == &root && m_revision == root.revision && m_scale == scale;
+  const bool sameSurface = m_surface && cairo_image_surface_get_width(m_surface.get()) == width &&
+                           cairo_image_surface_get_height(m_surface.get()) == height &&
+                           cairo_image_surface_get_format(m_surface.get()) == format;
+  if (sameTree && sameSurface) return m_surface.get();
+  if (!sameSurface) {
+    m_surface.reset(cairo_image_surface_create(format, width, height));
+    if (cairo_surface_status(m_surface.get()) != CAIRO_STATUS_SUCCESS) {
+      m_surface.reset();
+      m_root.reset();
+      return nullptr;
+    }
+  }
+  const std::uint64_t revision = root.revision;  // what is painted now
+  cairo_t* cr = cairo_create(m_surface.get());
+  paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(m_surface.get());
+  ++m_paints;
+  m_root = root.weak_from_this();
+  m_revision = revision;
+  m_scale = scale;
+  return m_surface.get();
+}
+
+}  // namespace render

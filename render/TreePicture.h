@@ -1,0 +1,40 @@
+#pragma once
+// The picture of a view tree, kept between frames. A whole frame of a screen none of whose views changed
+// since it was last drawn (an alert coming or going over it, the window exposed, a panel shown again) is
+// one copy of that picture instead of the drawing of every view. The tree's revision says when it changed:
+// every redraw a view asks for counts on it and on each view above it.
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "RenderCache.h"
+#include "platform/View.h"
+
+namespace render {
+
+struct Scene;
+
+// Whether `root`'s tree shows something besides what its views hold: a spinner turning, a caret blinking,
+// a finger on a control or a wheel, a wheel coasting. Such a tree is drawn afresh each frame.
+[[nodiscard]] bool changesOnItsOwn(const kit::ViewNode& root, const Scene& scene);
+
+class TreePicture {
+ public:
+  // The picture of `root` as it is now, `width` x `height` pixels in `format` at `scale`: the one kept when
+  // nothing of it changed since, otherwise painted again by `paint`.
+  cairo_surface_t* of(const kit::ViewNode& root, float scale, int width, int height, cairo_format_t format,
+                      const std::function<void(cairo_t*)>& paint);
+  // How many times the picture was painted (for tests).
+  [[nodiscard]] std::uint64_t paints() const { return m_paints; }
+
+ private:
+  std::weak_ptr<const kit::ViewNode> m_root;  // expired: the tree is gone, and its address may be reused
+  std::uint64_t m_revision = 0;
+  float m_scale = 0;
+  Surface m_surface;
+  std::uint64_t m_paints = 0;
+};
+
+}  // namespace render
