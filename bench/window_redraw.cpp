@@ -1,9 +1,11 @@
 // Full redraws of the window at 2x: render::draw into the frame and its way to the screen (SdlScreen::
 // present; on X11 a frame shared with the X server), for the screens a call goes through, under Xvfb;
 // beside them the reference, a bare Cairo fill and line of text put on the screen by the same present
-// path. Also: the drawing alone (into an image), the delay wheel turning at 60 frames a second, the call
-// screens over a 12-Mpx photo against the same screens over the built-in wallpaper, a shake frame, and
-// a spinner's step drawn only where it changed.
+// path. A whole frame of a screen whose views did not change is a copy of the picture kept of them; the
+// same frame drawn view by view (after a view changed) is measured beside it. Also: the drawing alone
+// (into an image), the delay wheel turning at 60 frames a second, the call screens over a 12-Mpx photo
+// against the same screens over the built-in wallpaper (drawn view by view), a shake frame, and a
+// spinner's step drawn only where it changed.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -115,11 +117,22 @@ int main() {
       scene.cache = &cache;
 
       // The median of a full redraw of what the scene shows now (the first frame of a screen, which fills
-      // the caches, aside), printed with the drawing alone.
+      // the caches, aside), printed with the drawing alone. A whole frame of a screen whose views did not
+      // change copies the picture kept of them; `changed` is the median of whole frames drawn view by view,
+      // a view having changed before each.
+      struct Redraw {
+        double unchanged = 0, changed = 0;
+      };
       const auto measure = [&](const char* what) {
         const window::SdlScreen::Painting paint = [&](cairo_t* cr, float scale) { render::draw(cr, scene, scale); };
         const auto first = timeIt([&](int) { redraw(paint); }, 1);
         const auto shown = timeIt([&](int) { redraw(paint); }, kRounds);
+        const auto changed = timeIt(
+            [&](int) {
+              kit::setNeedsDisplay(*scene.root.node());
+              redraw(paint);
+            },
+            kRounds);
         cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
         const auto drawn = timeIt(
             [&](int) {
@@ -129,9 +142,11 @@ int main() {
             },
             kRounds);
         cairo_surface_destroy(image);
-        std::printf("window redraw at 2x, %-34s: present median %.2f ms (p90 %.2f, first %.2f), of which drawing %.2f ms\n",
-                    what, percentile(shown, 50), percentile(shown, 90), first[0], percentile(drawn, 50));
-        return percentile(shown, 50);
+        std::printf("window redraw at 2x, %-34s: present median %.2f ms (p90 %.2f, first %.2f), of which drawing %.2f ms; "
+                    "a view changed since: %.2f ms\n",
+                    what, percentile(shown, 50), percentile(shown, 90), first[0], percentile(drawn, 50),
+                    percentile(changed, 50));
+        return Redraw{percentile(shown, 50), percentile(changed, 50)};
       };
       measure("main screen under the welcome alert");
       // The panels a call goes through, stacked as the app stacks them.
@@ -139,8 +154,11 @@ int main() {
       vc.Menu();
       vc.ui.Text.setText("Mum");
       vc.Next1(nullptr);
-      const double setup = measure("call setup");
-      bench::figure("full redraw at 2x, setup screen (target <= 1.5x the bare Cairo frame)", setup, referenceMs, "ms", 2);
+      const Redraw setup = measure("call setup");
+      bench::figure("full redraw at 2x, setup screen (target <= 1.5x the bare Cairo frame)", setup.unchanged, referenceMs,
+                    "ms", 2);
+      bench::figure("full redraw at 2x, setup screen, a view changed since (drawn view by view)", setup.changed,
+                    referenceMs, "ms", 2);
 
       // The delay wheel turned by a finger: a frame each sixtieth of a second, two seconds long.
       const auto* wheel = static_cast<const kit::PickerViewNode*>(vc.ui.pickerView.node().get());
@@ -178,7 +196,7 @@ int main() {
                   "waiting panel, a spinner step", spinnerStep, spinnerWhole);
       bench::figure("a spinner step at 2x, drawn where it changed vs drawn whole", spinnerStep, spinnerWhole, "ms", 2);
       vc.Now();
-      const double incoming = measure("incoming call");
+      const double incoming = measure("incoming call").changed;
       // A shake frame shows the last frame again, moved: no drawing.
       const auto shaken = timeIt([&](int i) { (void)screen->reshow({i % 2 ? 5.0f : -5.0f, 0}, why); }, kRounds);
       std::printf("window redraw at 2x, %-34s: reshow median %.2f ms (p90 %.2f)\n", "incoming call, a shake frame",
@@ -186,14 +204,14 @@ int main() {
       const kit::Image photo = bigPhoto();
       const kit::Image wallpaper = vc.ui.BG2.image();
       vc.ui.BG2.setImage(photo);
-      const double incomingPhoto = measure("incoming call, 12-Mpx background");
+      const double incomingPhoto = measure("incoming call, 12-Mpx background").changed;
       vc.ui.BG2.setImage(wallpaper);
       bench::figure("incoming-call redraw at 2x, 12-Mpx background photo vs the built-in wallpaper (target <= 1.2x)",
                     incomingPhoto, incoming, "ms", 2);
       vc.answer();
-      const double inCall = measure("in call");
+      const double inCall = measure("in call").changed;
       vc.ui.BG.setImage(photo);
-      const double inCallPhoto = measure("in call, 12-Mpx background");
+      const double inCallPhoto = measure("in call, 12-Mpx background").changed;
       bench::figure("in-call redraw at 2x, 12-Mpx background photo vs the built-in wallpaper (target <= 1.2x)",
                     inCallPhoto, inCall, "ms", 2);
       platform.silence();

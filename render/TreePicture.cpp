@@ -33,27 +33,33 @@ bool changesOnItsOwn(const kit::ViewNode& root, const Scene& scene) {
 cairo_surface_t* TreePicture::of(const kit::ViewNode& root, float scale, int width, int height, cairo_format_t format,
                                  const std::function<void(cairo_t*)>& paint) {
   const bool sameTree = m_root.lock().get() == &root && m_revision == root.revision && m_scale == scale;
+  if (!sameTree) {
+    // A tree drawn whole for the first time as it is now (a new screen, or one just changed) is drawn
+    // straight into the frame: most are drawn whole only once, and painting a picture would add a copy.
+    m_root = root.weak_from_this();
+    m_revision = root.revision;
+    m_scale = scale;
+    m_painted = false;
+    return nullptr;
+  }
   const bool sameSurface = m_surface && cairo_image_surface_get_width(m_surface.get()) == width &&
                            cairo_image_surface_get_height(m_surface.get()) == height &&
                            cairo_image_surface_get_format(m_surface.get()) == format;
-  if (sameTree && sameSurface) return m_surface.get();
+  if (m_painted && sameSurface) return m_surface.get();
   if (!sameSurface) {
     m_surface.reset(cairo_image_surface_create(format, width, height));
     if (cairo_surface_status(m_surface.get()) != CAIRO_STATUS_SUCCESS) {
       m_surface.reset();
-      m_root.reset();
+      m_painted = false;
       return nullptr;
     }
   }
-  const std::uint64_t revision = root.revision;  // what is painted now
   cairo_t* cr = cairo_create(m_surface.get());
   paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(m_surface.get());
   ++m_paints;
-  m_root = root.weak_from_this();
-  m_revision = revision;
-  m_scale = scale;
+  m_painted = true;
   return m_surface.get();
 }
 

@@ -253,20 +253,26 @@ TEST_F(DamageTest, AWholeFrameFromTheKeptPictureHasTheFreshPixels) {
     SCOPED_TRACE(c.what);
     c.before(vc());
     drawWhole(0);
+    drawWhole(0);  // drawn whole a second time, unchanged: the picture is painted
     c.change(vc(), *platform);
-    drawWhole(c.time);
-    EXPECT_TRUE(pixels() == drawnAfresh(scene(c.time))) << "the whole frame differs from the screen drawn afresh";
+    for (const char* frame : {"the first whole frame after the change", "the next one"}) {
+      drawWhole(c.time);
+      EXPECT_TRUE(pixels() == drawnAfresh(scene(c.time))) << frame << " differs from the screen drawn afresh";
+    }
     platform->alerts().clear();
     vc().ui.Text.endEditing();
   }
 
   vc().Menu();
   drawWhole(0);
+  const std::uint64_t first = cache.treePicture()->paints();
+  drawWhole(0);
   const std::uint64_t painted = cache.treePicture()->paints();
+  EXPECT_EQ(painted, first + 1) << "a screen drawn whole once is drawn straight, the second time into the picture";
   drawWhole(0);
   kit::AlertView::initWithTitle("Reminder", "Your call is due", nullptr, "OK").show();
   drawWhole(0);
-  EXPECT_EQ(cache.treePicture()->paints(), painted) << "nothing under the alert changed: the picture served both";
+  EXPECT_EQ(cache.treePicture()->paints(), painted) << "nothing changed, under the alert neither: the picture served";
   EXPECT_TRUE(pixels() == drawnAfresh(scene(0)));
   platform->alerts().clear();
 
@@ -275,6 +281,7 @@ TEST_F(DamageTest, AWholeFrameFromTheKeptPictureHasTheFreshPixels) {
   vc().Menu();
   vc().ui.Text.setText("Mum");
   vc().Next1(nullptr);
+  drawWhole(0);
   drawWhole(0);
   const kit::Button change = kit::View(app->window()).hitTest({260, 216}).as<kit::Button>();
   ASSERT_TRUE(change) << "a button lies there";
@@ -285,6 +292,10 @@ TEST_F(DamageTest, AWholeFrameFromTheKeptPictureHasTheFreshPixels) {
   ASSERT_TRUE(screen->present(held, {}, nullptr, why)) << why;
   EXPECT_TRUE(pixels() == drawnAfresh(held));
   EXPECT_FALSE(pixels() == drawnAfresh(scene(0))) << "the button shows pressed";
+  for (int i = 0; i < 2; ++i) {
+    drawWhole(0);
+    EXPECT_TRUE(pixels() == drawnAfresh(scene(0))) << "the finger lifted, the button is drawn as it is";
+  }
 }
 
 TEST_F(DamageTest, AViewThatShowsNowhereAsksForNothing) {
