@@ -82,6 +82,15 @@ DeviceRect onDevice(cairo_t* cr, kit::Rect r) {
   return {int(ax), int(ay), int(bx - ax), int(by - ay)};
 }
 
+// Whether `r` (points) lies on whole device pixels.
+bool onWholePixels(cairo_t* cr, kit::Rect r) {
+  double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  return whole(x0) && whole(y0) && whole(x1) && whole(y1);
+}
+
 // The slices of `px` (at `imageScale` pixels a point) drawn over `dst`, in the coordinates of `cr`.
 void paintSlices(cairo_t* cr, const kit::PixelData& px, float imageScale, kit::Rect dst, long leftCap, long topCap,
                  double alpha) {
@@ -120,6 +129,21 @@ void drawScaled(Painter& p, const kit::Image& image, kit::Rect placed, kit::Rect
   }
   const DeviceRect shown = onDevice(cr, visible), whole = onDevice(cr, placed);
   if (shown.width <= 0 || shown.height <= 0 || whole.width <= 0 || whole.height <= 0) return;
+  if (whole.width == px.pixels->width && whole.height == px.pixels->height && onWholePixels(cr, placed)) {
+    // Drawn at its own size on whole pixels (a screen-sized wallpaper, a button's artwork), the image is
+    // already what a scaled copy would hold: it is drawn from its own pixels, and no copy is kept.
+    Surface own(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px.pixels->argb.data())), CAIRO_FORMAT_ARGB32,
+        px.pixels->width, px.pixels->height, px.pixels->width * 4));
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, own.get(), whole.x, whole.y);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    return;
+  }
   const ScaledImageKey key{px.pixels.get(), leftCap, topCap, whole.x - shown.x, whole.y - shown.y, whole.width,
                            whole.height, shown.width, shown.height};
   cairo_surface_t* scaled = p.cache.scaledImage(key, px.pixels, [&](cairo_t* c) {

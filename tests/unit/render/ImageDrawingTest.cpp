@@ -176,19 +176,23 @@ TEST_F(RenderImages, EachImageIsScaledOnceForTheSizeItIsDrawnAt) {
   EXPECT_TRUE(isBlue(first.at(180, 150)));
   EXPECT_TRUE(isWhite(first.at(95, 150)));
 
-  // Moved, it is the same picture; resized or drawn at another scale, it is scaled again.
+  // Moved, it is the same picture; resized, it is scaled again. At 1x the photo shows at its own size
+  // (400 x 100 pixels over 400 x 100 points): it is drawn from its own pixels, and no copy is made.
   view.setFrame(kit::makeRect(50, 60, 100, 100));
   (void)frame(2);
   EXPECT_EQ(cache.scaledImagePaints(), 1u);
   view.setFrame(kit::makeRect(50, 60, 120, 100));
   (void)frame(2);
-  (void)frame(1);
-  EXPECT_EQ(cache.scaledImagePaints(), 3u);
+  EXPECT_EQ(cache.scaledImagePaints(), 2u);
+  const Frame own = frame(1);
+  EXPECT_EQ(cache.scaledImagePaints(), 2u);
+  EXPECT_TRUE(isRed(own.at(100, 110)));
+  EXPECT_TRUE(isBlue(own.at(130, 110)));
 
   // A new picture is scaled afresh, and the copies of the one it replaced go once it is gone.
   view.setImage(solidImage(40, 40, kMiddle));
   EXPECT_TRUE(isGreen(frame(2).at(100, 100)));
-  EXPECT_EQ(cache.scaledImagePaints(), 4u);
+  EXPECT_EQ(cache.scaledImagePaints(), 3u);
   (void)frame(2);
   EXPECT_EQ(cache.scaledImageCount(), 1u);
 }
