@@ -19,6 +19,7 @@
 #include "host/window/SdlScreen.h"
 #include "host/window/WindowObserver.h"
 #include "platform/Button.h"
+#include "platform/PickerView.h"
 #include "platform/Platform.h"
 #include "platform/TextField.h"
 #include "render/RenderCache.h"
@@ -296,6 +297,15 @@ TEST_F(DamageTest, AWholeFrameFromTheKeptPictureHasTheFreshPixels) {
     drawWhole(0);
     EXPECT_TRUE(pixels() == drawnAfresh(scene(0))) << "the finger lifted, the button is drawn as it is";
   }
+
+  // A finger turning the delay wheel: drawn turned, though the wheel's row did not change.
+  render::Scene turning = scene(0);
+  const auto* wheel = static_cast<const kit::PickerViewNode*>(vc().ui.pickerView.node().get());
+  turning.pickerScroll = render::PickerScroll{wheel, 0, kit::PickerViewNode::offsetForRow(3) + 7};
+  screen->invalidate();
+  ASSERT_TRUE(screen->present(turning, {}, nullptr, why)) << why;
+  EXPECT_TRUE(pixels() == drawnAfresh(turning));
+  EXPECT_FALSE(pixels() == drawnAfresh(scene(0))) << "the wheel shows turned";
 }
 
 TEST_F(DamageTest, AViewThatShowsNowhereAsksForNothing) {
