@@ -178,6 +178,26 @@ cairo_surface_t* RenderCache::layer(const std::string& key, int width, int heigh
   return m_layers.emplace(full, std::move(surface)).first->second.get();
 }
 
+cairo_surface_t* RenderCache::latestLayer(const std::string& slot, const std::string& key, int width, int height,
+                                          const std::function<void(cairo_t*)>& paint) {
+  if (width <= 0 || height <= 0) return nullptr;
+  const std::string full = key + '@' + std::to_string(width) + 'x' + std::to_string(height);
+  Latest& latest = m_latest[slot];
+  if (latest.surface && latest.key == full) return latest.surface.get();
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    latest = {};
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(surface.get());
+  paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface.get());
+  ++m_latestPaints;
+  latest = Latest{full, std::move(surface)};
+  return latest.surface.get();
+}
+
 cairo_surface_t* RenderCache::scaledImage(const ScaledImageKey& key, const std::shared_ptr<const kit::PixelData>& pixels,
                                           const std::function<void(cairo_t*)>& paint) {
   if (key.width <= 0 || key.height <= 0 || !pixels) return nullptr;

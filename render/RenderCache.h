@@ -91,6 +91,13 @@ class RenderCache {
   cairo_surface_t* layer(const std::string& key, int width, int height, const std::function<void(cairo_t*)>& paint,
                          cairo_format_t format = CAIRO_FORMAT_ARGB32);
 
+  // The same for a picture kept only while it is the latest asked for under `slot` (an alert's box: another
+  // alert, or a button pressed, replaces it), so that pictures of passing states do not pile up.
+  cairo_surface_t* latestLayer(const std::string& slot, const std::string& key, int width, int height,
+                               const std::function<void(cairo_t*)>& paint);
+  // How many times such a picture had to be painted (for tests).
+  [[nodiscard]] std::uint64_t latestLayerPaints() const { return m_latestPaints; }
+
   // The scaled image of `key`, painted by `paint` into a new surface of key.width x key.height pixels the
   // first time it is asked for, and kept while `pixels` (whose address the key holds) live and it is drawn.
   cairo_surface_t* scaledImage(const ScaledImageKey& key, const std::shared_ptr<const kit::PixelData>& pixels,
@@ -146,6 +153,12 @@ class RenderCache {
   std::unordered_map<std::string, std::unique_ptr<PangoLayout, LayoutDeleter>> m_layouts;
   std::map<std::filesystem::path, Thumbnail> m_thumbnails;
   std::map<std::string, Surface> m_layers;
+  struct Latest {
+    std::string key;
+    Surface surface;
+  };
+  std::map<std::string, Latest> m_latest;  // by slot
+  std::uint64_t m_latestPaints = 0;
   std::map<ScaledImageKey, Scaled> m_scaled;
   std::size_t m_scaledBytes = 0;
   std::uint64_t m_scaledPaints = 0;

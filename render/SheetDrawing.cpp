@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "ImageDrawing.h"
@@ -220,12 +222,12 @@ void drawPhotoSheet(Painter& p, const kit::ImagePickerController& picker) {
   drawNavigationBar(p, "Saved Photos");
 }
 
-}  // namespace
+// How far an alert's shadow reaches beyond its box, in points (its lowest ring lies 7 below).
+constexpr float kAlertShadowReach = 8;
 
-void drawAlert(Painter& p, const kit::AlertView& alert) {
+// The alert's box with its shadow, words and buttons.
+void drawAlertBox(Painter& p, const kit::AlertView& alert, const sheet::AlertLayout& layout) {
   cairo_t* cr = p.cr;
-  dimScreen(p);
-  const sheet::AlertLayout layout = sheet::alertLayout(alert, &p.cache);
   const kit::Rect box = layout.box;
 
   // A soft shadow, then the blue glass box with a white rim.
@@ -275,6 +277,45 @@ void drawAlert(Painter& p, const kit::AlertView& alert) {
     const bool cancel = static_cast<long>(i) == alert.cancelButtonIndex();
     drawAlertButton(p, layout.buttons[i], buttons[i], cancel, static_cast<long>(i) == p.scene.pressedAlertButton);
   }
+}
+
+}  // namespace
+
+void drawAlert(Painter& p, const kit::AlertView& alert) {
+  dimScreen(p);
+  const sheet::AlertLayout layout = sheet::alertLayout(alert, &p.cache);
+  cairo_matrix_t m;
+  cairo_get_matrix(p.cr, &m);
+  if (m.xy != 0 || m.yx != 0) return drawAlertBox(p, alert, layout);
+  // The box changes only with the alert and the button under a finger: it is drawn into a layer of the
+  // screen's own pixels (the same drawing, moved by whole pixels) and copied from there while it stays.
+  const kit::Rect area = inset(layout.box, -kAlertShadowReach, -kAlertShadowReach);
+  double x0 = area.minX(), y0 = area.minY(), x1 = area.maxX(), y1 = area.maxY();
+  cairo_user_to_device(p.cr, &x0, &y0);
+  cairo_user_to_device(p.cr, &x1, &y1);
+  const double left = std::floor(std::min(x0, x1)), top = std::floor(std::min(y0, y1));
+  const int width = static_cast<int>(std::ceil(std::max(x0, x1)) - left);
+  const int height = static_cast<int>(std::ceil(std::max(y0, y1)) - top);
+  cairo_matrix_t inLayer = m;
+  inLayer.x0 -= left;
+  inLayer.y0 -= top;
+  std::string key = alert.title() + '\x1f' + alert.message();
+  for (const std::string& button : alert.buttons()) key += '\x1f' + button;
+  char geometry[96];
+  std::snprintf(geometry, sizeof geometry, "\x1f%ld %ld %.4f %.4f %.4f %.4f", alert.cancelButtonIndex(),
+                p.scene.pressedAlertButton, inLayer.xx, inLayer.yy, inLayer.x0, inLayer.y0);
+  key += geometry;
+  cairo_surface_t* layer = p.cache.latestLayer("alert", key, width, height, [&](cairo_t* c) {
+    cairo_set_matrix(c, &inLayer);
+    Painter painter{c, p.scale, p.scene, p.cache};
+    drawAlertBox(painter, alert, layout);
+  });
+  if (!layer) return drawAlertBox(p, alert, layout);
+  cairo_save(p.cr);
+  cairo_identity_matrix(p.cr);
+  cairo_set_source_surface(p.cr, layer, left, top);
+  cairo_paint(p.cr);
+  cairo_restore(p.cr);
 }
 
 void drawModalSheet(Painter& p, const kit::ViewControllerBase& modal) {

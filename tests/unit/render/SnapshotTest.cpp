@@ -129,6 +129,22 @@ TEST_F(RenderSnapshot, AlertDimsTheScreenAndShowsItsBoxOnTop) {
   EXPECT_TRUE(isWhite(frame().at(5, 5)));
 }
 
+// The box of an alert that stays up is drawn once and copied on the frames after; a finger on one of its
+// buttons draws it anew, and lifted, the box is as it was.
+TEST_F(RenderSnapshot, AnAlertsBoxIsDrawnOnceWhileItStaysTheSame) {
+  kit::AlertCenter alerts;
+  alerts.enqueue(kit::AlertView::initWithTitle("Reminder", "Your call is due", nullptr, "OK"));
+  scene.alerts = &alerts;
+  const Frame first = frame(2);
+  EXPECT_EQ(frame(2), first);
+  EXPECT_EQ(cache.latestLayerPaints(), 1u);
+  scene.pressedAlertButton = 0;
+  EXPECT_FALSE(frame(2) == first) << "the button shows pressed";
+  EXPECT_EQ(cache.latestLayerPaints(), 2u);
+  scene.pressedAlertButton = -1;
+  EXPECT_EQ(frame(2), first);
+}
+
 TEST_F(RenderSnapshot, OnlyTheFrontAlertIsDrawn) {
   kit::AlertCenter alerts;
   auto first = kit::AlertView::initWithTitle("Welcome", "", nullptr, "OK");
