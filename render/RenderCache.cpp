@@ -56,6 +56,20 @@ void ShapedText::show(cairo_t* cr, double x, double y) const {
   cairo_restore(cr);
 }
 
+void paintOn(cairo_surface_t* surface, const std::function<void(cairo_t*)>& paint) {
+  cairo_t* cr = cairo_create(surface);
+  paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+}
+
+Surface paintedSurface(cairo_format_t format, int width, int height, const std::function<void(cairo_t*)>& paint) {
+  Surface surface(cairo_image_surface_create(format, width, height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return {};
+  paintOn(surface.get(), paint);
+  return surface;
+}
+
 PangoContext* RenderCache::newContext(PangoFontMap* fonts) {
   PangoContext* context = pango_font_map_create_context(fonts ? fonts : pango_cairo_font_map_get_default());
   // Unhinted metrics keep glyph advances independent of the device scale, so layouts can be shared.
@@ -171,31 +185,19 @@ cairo_surface_t* RenderCache::layer(const std::string& key, int width, int heigh
   auto it = m_layers.find(full);
   if (it != m_layers.end()) return it->second.get();
   Surface surface(cairo_image_surface_create(format, width, height));
-  cairo_t* cr = cairo_create(surface.get());
-  paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface.get());
+  paintOn(surface.get(), paint);
   return m_layers.emplace(full, std::move(surface)).first->second.get();
 }
 
-cairo_surface_t* RenderCache::latestLayer(const std::string& slot, const std::string& key, int width, int height,
+cairo_surface_t* RenderCache::latestLayer(const std::string& key, int width, int height,
                                           const std::function<void(cairo_t*)>& paint) {
   if (width <= 0 || height <= 0) return nullptr;
-  const std::string full = key + '@' + std::to_string(width) + 'x' + std::to_string(height);
-  Latest& latest = m_latest[slot];
-  if (latest.surface && latest.key == full) return latest.surface.get();
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-    latest = {};
-    return nullptr;
-  }
-  cairo_t* cr = cairo_create(surface.get());
-  paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface.get());
-  ++m_latestPaints;
-  latest = Latest{full, std::move(surface)};
-  return latest.surface.get();
+  std::string full = key + '@' + std::to_string(width) + 'x' + std::to_string(height);
+  if (m_latest && m_latestKey == full) return m_latest.get();
+  m_latest = paintedSurface(CAIRO_FORMAT_ARGB32, width, height, paint);
+  m_latestKey = m_latest ? std::move(full) : std::string();
+  if (m_latest) ++m_latestPaints;
+  return m_latest.get();
 }
 
 cairo_surface_t* RenderCache::scaledImage(const ScaledImageKey& key, const std::shared_ptr<const kit::PixelData>& pixels,
@@ -210,12 +212,8 @@ cairo_surface_t* RenderCache::scaledImage(const ScaledImageKey& key, const std::
     m_scaledBytes -= surfaceBytes(it->first);
     m_scaled.erase(it);
   }
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  cairo_t* cr = cairo_create(surface.get());
-  paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface.get());
+  Surface surface = paintedSurface(CAIRO_FORMAT_ARGB32, key.width, key.height, paint);
+  if (!surface) return nullptr;
   ++m_scaledPaints;
   m_scaledBytes += surfaceBytes(key);
   auto& slot = m_scaled[key];

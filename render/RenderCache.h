@@ -29,6 +29,11 @@ struct SurfaceDeleter {
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
+// `paint` drawn on `surface`, which is flushed after it so that its pixels can be read.
+void paintOn(cairo_surface_t* surface, const std::function<void(cairo_t*)>& paint);
+// A new image surface painted by `paint`; empty when cairo cannot make one (out of memory).
+Surface paintedSurface(cairo_format_t format, int width, int height, const std::function<void(cairo_t*)>& paint);
+
 struct TextStyle {
   std::string family = "Helvetica";
   float size = 17;  // pixels at scale 1, as the platform's point sizes
@@ -91,10 +96,9 @@ class RenderCache {
   cairo_surface_t* layer(const std::string& key, int width, int height, const std::function<void(cairo_t*)>& paint,
                          cairo_format_t format = CAIRO_FORMAT_ARGB32);
 
-  // The same for a picture kept only while it is the latest asked for under `slot` (an alert's box: another
-  // alert, or a button pressed, replaces it), so that pictures of passing states do not pile up.
-  cairo_surface_t* latestLayer(const std::string& slot, const std::string& key, int width, int height,
-                               const std::function<void(cairo_t*)>& paint);
+  // The same for a picture of a passing state (the front alert's box, its button pressed or not): only the
+  // latest one asked for is kept, so that they do not pile up.
+  cairo_surface_t* latestLayer(const std::string& key, int width, int height, const std::function<void(cairo_t*)>& paint);
   // How many times such a picture had to be painted (for tests).
   [[nodiscard]] std::uint64_t latestLayerPaints() const { return m_latestPaints; }
 
@@ -153,11 +157,8 @@ class RenderCache {
   std::unordered_map<std::string, std::unique_ptr<PangoLayout, LayoutDeleter>> m_layouts;
   std::map<std::filesystem::path, Thumbnail> m_thumbnails;
   std::map<std::string, Surface> m_layers;
-  struct Latest {
-    std::string key;
-    Surface surface;
-  };
-  std::map<std::string, Latest> m_latest;  // by slot
+  std::string m_latestKey;
+  Surface m_latest;
   std::uint64_t m_latestPaints = 0;
   std::map<ScaledImageKey, Scaled> m_scaled;
   std::size_t m_scaledBytes = 0;

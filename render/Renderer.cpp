@@ -147,10 +147,7 @@ kit::Result<void> writePNG(const Scene& scene, float scale, const std::filesyste
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
     return fail(cairo_status_to_string(cairo_surface_status(surface.get())));
-  cairo_t* cr = cairo_create(surface.get());
-  draw(cr, scene, scale);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface.get());
+  paintOn(surface.get(), [&](cairo_t* cr) { draw(cr, scene, scale); });
 
   // The screen is opaque (drawing starts from black), so the pixels go out as RGB. libpng's fast
   // setting is several times quicker than its default and costs about 40% in size: right for snapshots.

@@ -309,7 +309,7 @@ void drawAlert(Painter& p, const kit::AlertView& alert) {
   std::snprintf(geometry, sizeof geometry, "\x1f%ld %ld %.4f %.4f %.4f %.4f", alert.cancelButtonIndex(),
                 p.scene.pressedAlertButton, inLayer.xx, inLayer.yy, inLayer.x0, inLayer.y0);
   key += geometry;
-  cairo_surface_t* layer = p.cache.latestLayer("alert", key, width, height, [&](cairo_t* c) {
+  cairo_surface_t* layer = p.cache.latestLayer(key, width, height, [&](cairo_t* c) {
     cairo_set_matrix(c, &inLayer);
     Painter painter{c, p.scale, p.scene, p.cache};
     drawAlertBox(painter, alert, layout);

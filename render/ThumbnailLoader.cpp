@@ -31,19 +31,16 @@ Surface decodeThumbnail(const std::filesystem::path& file, int side) {
   Surface source(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px->argb.data())), CAIRO_FORMAT_ARGB32, px->width,
       px->height, px->width * 4));
-  Surface thumb(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side));
-  if (cairo_surface_status(thumb.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  cairo_t* cr = cairo_create(thumb.get());
-  // Aspect fill: the shorter side fills the square, the longer one is cut evenly on both ends.
-  const double k = double(side) / std::min(px->width, px->height);
-  cairo_translate(cr, (side - px->width * k) / 2, (side - px->height * k) / 2);
-  cairo_scale(cr, k, k);
-  cairo_set_source_surface(cr, source.get(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(thumb.get());
-  return thumb;
+  Surface thumb = paintedSurface(CAIRO_FORMAT_ARGB32, side, side, [&](cairo_t* cr) {
+    // Aspect fill: the shorter side fills the square, the longer one is cut evenly on both ends.
+    const double k = double(side) / std::min(px->width, px->height);
+    cairo_translate(cr, (side - px->width * k) / 2, (side - px->height * k) / 2);
+    cairo_scale(cr, k, k);
+    cairo_set_source_surface(cr, source.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+  });
+  return thumb;  // empty when cairo could not make it
 }
 
 unsigned ThumbnailLoader::defaultThreads() {

@@ -5,7 +5,6 @@
 #include "Painter.h"
 #include "Renderer.h"
 #include "platform/ActivityIndicator.h"
-#include "platform/Control.h"
 #include "platform/TextField.h"
 
 namespace render {
@@ -46,20 +45,10 @@ cairo_surface_t* TreePicture::of(const kit::ViewNode& root, float scale, int wid
                            cairo_image_surface_get_height(m_surface.get()) == height &&
                            cairo_image_surface_get_format(m_surface.get()) == format;
   if (m_painted && sameSurface) return m_surface.get();
-  if (!sameSurface) {
-    m_surface.reset(cairo_image_surface_create(format, width, height));
-    if (cairo_surface_status(m_surface.get()) != CAIRO_STATUS_SUCCESS) {
-      m_surface.reset();
-      m_painted = false;
-      return nullptr;
-    }
-  }
-  cairo_t* cr = cairo_create(m_surface.get());
-  paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(m_surface.get());
-  ++m_paints;
-  m_painted = true;
+  if (sameSurface) paintOn(m_surface.get(), paint);
+  else m_surface = paintedSurface(format, width, height, paint);
+  m_painted = static_cast<bool>(m_surface);
+  if (m_painted) ++m_paints;
   return m_surface.get();
 }
 
