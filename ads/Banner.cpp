@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The banner slot: a 320 x 50 banner along the bottom of the main screen, placed once at start-up.
 #include "app/ViewController.h"
 #include "pellimore/Settings.h"

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Creates the window and the main controller at launch. The application does nothing when it goes to
 // the background, comes back or ends: timers, sounds and panels are left as they are.
 #include <memory>
 
 #include "app/ViewController.h"
-#include "platform/View.h"
+#include "platform/toolkit/View.h"
 
 class AppDelegate {
  public:

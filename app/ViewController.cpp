@@ -1,11 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ViewController.h"
 
+#include <algorithm>
 #include <filesystem>
 
-#include "platform/Bundle.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Platform.h"
-#include "platform/Screen.h"
+#include "platform/core/Bundle.h"
+#include "platform/toolkit/NotificationCenter.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/toolkit/Screen.h"
 
 namespace {
 
@@ -32,12 +34,44 @@ std::shared_ptr<ViewController> ViewController::initWithNibName(const std::strin
   // line and column, which the host that launches the app reports.
   c->m_interface = kit::loadInterface(file, c->bindings()).value();
   // The root view: the main screen, carrying the file's own screen widgets; panels are stacked on it later.
+  // The file lays them out on its own screen; they take the one the app is shown on.
   kit::View root = kit::View::make(kit::kScreenBounds);
   root.node()->isRoot = true;
   root.setBackgroundColor(c->m_interface.screen.backgroundColor());
   for (const auto& v : c->m_interface.screenViews) root.addSubview(v);
   c->setView(root);
+  c->layOutPanels(kit::screenBounds().size);
+  root.setFrame(kit::screenBounds());
+  if (kit::Platform::exists()) c->topInsetDidChange(kit::Platform::current().topInset());
   return c;
+}
+
+void ViewController::topInsetDidChange(float inset) {
+  const float by = inset - m_topInset;
+  if (by == 0) return;
+  m_topInset = inset;
+  auto follow = [by](kit::View v) {
+    const kit::Autoresizing rules = v.autoresizing();
+    if (rules.topMargin || rules.height) return;  // centred, on the bottom edge, or from the top edge down
+    kit::Rect f = v.frame();
+    f.origin.y += by;
+    v.setFrame(f);
+  };
+  for (const auto& v : m_interface.screenViews) follow(v);
+  for (const auto& panel : m_interface.panels)
+    for (const auto& v : panel.subviews()) follow(v);
+}
+
+void ViewController::viewWillTransitionToSize(kit::Size size) {
+  layOutPanels(size);
+  kit::ViewControllerBase::viewWillTransitionToSize(size);
+}
+
+// Panels on the main screen follow it as it changes size; the others are given its size here, so that
+// each is laid out for the screen when it comes to the front.
+void ViewController::layOutPanels(kit::Size size) {
+  for (kit::View panel : m_interface.panels)
+    if (!(panel.superview() == view())) panel.setFrame(kit::Rect{{0, 0}, size});
 }
 
 ViewController::~ViewController() {
@@ -53,7 +87,17 @@ kit::Timer ViewController::schedule(double seconds, void (ViewController::*op)()
   return kit::Timer::scheduledTimerWithTimeInterval(seconds, [target, op] { ((*target).*op)(); }, name, repeats);
 }
 
-void ViewController::show(const kit::View& panel) { view().addSubview(panel); }
+void ViewController::show(const kit::View& panel) {
+  // Showing the panel just below the front one goes back to it (a Done, a setup's Back, the waiting
+  // panel after a call); any other is reached anew and goes to the front of the way back.
+  if (m_history.size() >= 2 && m_history[m_history.size() - 2] == panel) {
+    m_history.pop_back();
+  } else if (m_history.empty() || !(m_history.back() == panel)) {
+    std::erase(m_history, panel);
+    m_history.push_back(panel);
+  }
+  view().addSubview(panel);
+}
 
 kit::InterfaceBindings ViewController::bindings() {
   kit::InterfaceBindings b;
@@ -80,7 +124,7 @@ kit::InterfaceBindings ViewController::bindings() {
       {"Ring", op(&ViewController::Ring)},         {"Menu", op(&ViewController::Menu)},
       {"incoming", op(&ViewController::incoming)}, {"outgoing", op(&ViewController::outgoing)},
       {"MPL", op(&ViewController::MPL)},           {"Back", op(&ViewController::Back)},
-      {"keyboard", op(&ViewController::keyboard)}, {"Preview:", opSender(&ViewController::Preview)},
+      {"keyboard", opSender(&ViewController::keyboard)}, {"Preview:", opSender(&ViewController::Preview)},
       {"ONE:", opSender(&ViewController::ONE)},     {"TWO:", opSender(&ViewController::TWO)},
       {"THREE:", opSender(&ViewController::THREE)}, {"FOUR:", opSender(&ViewController::FOUR)},
       {"FIVE:", opSender(&ViewController::FIVE)},   {"SIX:", opSender(&ViewController::SIX)},
@@ -92,7 +136,9 @@ kit::InterfaceBindings ViewController::bindings() {
       {"Decline", op(&ViewController::Decline)},   {"Mute:", opSender(&ViewController::Mute)},
       {"Speakers:", opSender(&ViewController::Speakers)}, {"End", op(&ViewController::End)},
       {"NoAcces", op(&ViewController::NoAcces)},   {"ExitCount2", op(&ViewController::ExitCount2)},
-      {"Exit", op(&ViewController::Exit)},
+      {"Exit", op(&ViewController::Exit)},         {"cancelCall:", opSender(&ViewController::cancelCall)},
+      {"callKeypad", op(&ViewController::callKeypad)}, {"hideCallKeypad", op(&ViewController::hideCallKeypad)},
+      {"callKey:", opSender(&ViewController::callKey)}, {"notInThisCall", op(&ViewController::notInThisCall)},
   };
   b.dataSource = this;
   b.delegate = this;
@@ -107,6 +153,7 @@ void ViewController::viewDidLoad() {
   setUpDelayList();
   setUpRingtoneLabel();
   setUpSlideBar();
+  restoreDueCalls();
 }
 
 void ViewController::viewWillAppear(bool animated) { kit::ViewControllerBase::viewWillAppear(animated); }
@@ -121,5 +168,22 @@ void ViewController::Menu() { show(ui.Menu); }
 void ViewController::incoming() { show(ui.Menu); }
 void ViewController::outgoing() { show(ui.Out); }
 void ViewController::MPL() { show(ui.CUSTOM); }
-void ViewController::Back() {}
-void ViewController::keyboard() {}
+void ViewController::Back() {
+  // The screen before: the panel reached before this one, else the main screen, with no panel over it.
+  if (m_history.size() > 1) {
+    m_history.pop_back();
+    view().addSubview(m_history.back());
+    return;
+  }
+  m_history.clear();
+  for (kit::View v : view().subviews())
+    if (v.node()->isPanel) v.removeFromSuperview();
+}
+
+void ViewController::keyboard(Control* sender) {
+  // The outgoing panel's display shows the keys pressed, as a dialler does.
+  auto key = sender ? sender->as<kit::Button>() : kit::Button();
+  auto display = m_interface.find("dialDisplay").as<kit::Label>();
+  if (!key || !display) return;
+  display.setText(display.text() + key.title());
+}

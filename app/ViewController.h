@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main controller: every piece of the app's state and every operation. Each feature folder defines
 // its own group of operations (setup/Ringtones.cpp defines sound, Preview, ONE … EIGHT, and so on).
@@ -5,22 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/ActivityIndicator.h"
-#include "platform/AlertView.h"
-#include "platform/AudioPlayer.h"
-#include "platform/BannerView.h"
-#include "platform/Button.h"
-#include "platform/ImagePicker.h"
-#include "platform/ImageView.h"
-#include "platform/Interface.h"
-#include "platform/Label.h"
-#include "platform/PeoplePicker.h"
-#include "platform/PickerView.h"
-#include "platform/SegmentedControl.h"
-#include "platform/Slider.h"
-#include "platform/TextField.h"
-#include "platform/Timer.h"
-#include "platform/ViewControllerBase.h"
+#include "call/DueCalls.h"
+#include "platform/toolkit/ActivityIndicator.h"
+#include "platform/toolkit/AlertView.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/toolkit/BannerView.h"
+#include "platform/toolkit/Button.h"
+#include "platform/toolkit/ImagePicker.h"
+#include "platform/toolkit/ImageView.h"
+#include "platform/toolkit/Interface.h"
+#include "platform/toolkit/Label.h"
+#include "platform/toolkit/PeoplePicker.h"
+#include "platform/toolkit/PickerView.h"
+#include "platform/toolkit/SegmentedControl.h"
+#include "platform/toolkit/Slider.h"
+#include "platform/toolkit/TextField.h"
+#include "platform/core/Timer.h"
+#include "platform/toolkit/ViewControllerBase.h"
 
 class ViewController final : public kit::ViewControllerBase,
                              public kit::AlertViewDelegate,
@@ -82,6 +84,7 @@ class ViewController final : public kit::ViewControllerBase,
   std::vector<std::string> arrayColors;  // the delay list
   kit::Timer vibr;                       // the repeating vibration pulse while a call rings
   kit::Timer clock;                      // the call clock's repeating timer while a call lasts
+  kit::Timer reminder;                   // the reminder, due ten minutes after the last call ended
   std::string checkS;                    // speaker toggle flag
   std::string check;                     // mute toggle flag
 
@@ -95,13 +98,18 @@ class ViewController final : public kit::ViewControllerBase,
   void viewDidDisappear(bool animated) override;
   void viewDidUnload() override;
   void didReceiveMemoryWarning() override;
+  // The screen took another size: the main screen and every panel, shown or not, follow it.
+  void viewWillTransitionToSize(kit::Size size) override;
+  // The status bar shows (or goes): what is pinned to the top of the main screen and the panels moves
+  // below it; pictures from the top edge stay edge to edge.
+  void topInsetDidChange(float inset) override;
   void Ring();
   void Menu();
   void incoming();
   void outgoing();
   void MPL();
   void Back();
-  void keyboard();
+  void keyboard(Control* sender);
 
   // The start-up steps, in the order viewDidLoad runs them.
   void setUpDelayValue();     // the delay value starts at "10"
@@ -113,12 +121,18 @@ class ViewController final : public kit::ViewControllerBase,
 
   // --- launch prompts and the one alert dispatch ---
   void alertView_clickedButtonAtIndex(kit::AlertView& alertView, long buttonIndex) override;
+  void rate();  // "Rate now": the app's page opened to rate it
 
   // --- ringtones ---
   void sound();
   void prepareSound();  // the chosen ringtone is made ready to ring at once (from Start)
   void prepareCallPictures();  // the call screens' pictures are decoded ahead (from Start)
   void Preview(Control* sender);
+  // A preview still sounding is stopped and its flag set off (the list closed, a call started).
+  void stopPreview();
+  // The ringtone list shows the chosen tone with a check mark, and its preview control what a press does.
+  void showRingtoneChoice();
+  void choose(const char* ringtone);  // a selection action: the label names it, the preview flag goes off
   void ONE(Control* sender);
   void TWO(Control* sender);
   void THREE(Control* sender);
@@ -141,6 +155,10 @@ class ViewController final : public kit::ViewControllerBase,
   bool peoplePickerNavigationController_shouldContinueAfterSelectingPerson(kit::PeoplePickerNavigationController& peoplePicker,
                                                                           const kit::Person& person) override;
   void displayPerson(const kit::Person& person);
+  // What the incoming-call screen shows under the caller given as `caller` (the name field's text): the
+  // picked contact's kind of number, where a typed number comes from, "mobile" under a typed name, nothing
+  // under no name.
+  std::string callerLabel(const std::string& caller);
   void cancel();
   void proximityStateDidChange();
 
@@ -164,9 +182,21 @@ class ViewController final : public kit::ViewControllerBase,
   void Speakers(Control* sender);
   void End();
   void NoAcces();
+  // The in-call keypad: opened over the toggles, each key shown in its display and sounding its tone.
+  void callKeypad();
+  void hideCallKeypad();
+  void callKey(Control* sender);
+  // Video, add call and contacts: a brief word in the call screen that the other side cannot take them.
+  void notInThisCall();
+  void hideCallNote();
   void ExitCount();
   void ExitCount2();
   void Exit();
+  // The waiting panel's Cancel of one due call (the row of the button that sent it).
+  void cancelCall(Control* sender);
+  // The calls kept in the store by an earlier run: due again when their time has not passed, else
+  // named in one line on the main screen (the last start-up step).
+  void restoreDueCalls();
 
   // A staged call is on its way (started, its delay still running), ringing or answered and not ended.
   // While it is, the machine must stay awake and the screen lit.
@@ -179,6 +209,8 @@ class ViewController final : public kit::ViewControllerBase,
   // A timer that calls `op` on this controller and keeps it alive until it has fired for the last time.
   kit::Timer schedule(double seconds, void (ViewController::*op)(), const char* name, kit::Repeats repeats);
   void show(const kit::View& panel);  // brings a panel to the front of the main screen
+  void layOutPanels(kit::Size size);  // the panels not on the main screen, for a screen of `size`
+  float m_topInset = 0;               // the top inset the views are laid out below
   // After a decline or an end: back to the call still in progress, else the waiting panel, its title
   // saying whether another call is on its way.
   void leaveCall(const char* noCallTitle);
@@ -187,6 +219,32 @@ class ViewController final : public kit::ViewControllerBase,
   kit::InterfaceBindings bindings();
   std::shared_ptr<ViewController> self();
 
+  // A call started whose delay has not run out yet, with the timer that rings it.
+  struct PendingCall {
+    call::DueCall call;
+    kit::Timer timer;
+  };
+  void armDueCall(call::DueCall due, double seconds, bool restored);
+  void ringDueCall(long id, bool restored);
+  void storeDueCalls();
+  void showDueCalls();  // the waiting panel's rows: when each due call rings, and its Cancel
+  void applyCallStyle(long segment);
+  void armReminder();
+  void bringCallToFront();  // a call coming in closes what the setup has over the screen  // after a decline or an end: one reminder, ten minutes after the last call
+
+  void setCallKeypadShown(bool shown);
+
+  bool m_reminderWaits = false;
+  kit::AudioPlayer m_keyTone;  // the in-call keypad's own sound, beside the ringtone's player
+  kit::Timer m_noteTimer;      // hides the in-call note  // the reminder fell due while a call was under way
+
   kit::Interface m_interface;
-  int m_callsDue = 0;  // calls started whose delay has not run out yet
+  // The panels in the order the user reached them, the one in front last: what Back goes back through.
+  std::vector<kit::View> m_history;
+  std::vector<PendingCall> m_due;  // in the order started
+  long m_nextCallId = 1;
+  // The contact picked last, as the name field shows it, and what its number is ("home", the card's own).
+  std::string m_pickedName, m_pickedLabel;
+  bool m_toldNumbersMissing = false;  // said once that typed numbers cannot be placed
+  kit::Data m_photo;  // the picked background's JPEG, which a call started now rings with
 };

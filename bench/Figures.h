@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One row of the figures table that `make bench` prints: a figure of Pellimore's beside the same figure of a
 // reference program (one doing the least the job needs) measured in the same run, and their ratio. Every

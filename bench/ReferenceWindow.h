@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the reference programs share: a 640 x 960 window shown the plain SDL way (SDL's software renderer
 // on X11, a streaming ARGB texture that Cairo draws into, one copy to the window), and the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sound benchmark: loading the decoder module, probing and decoding each ringtone.
 file(GLOB AUDIO_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/audio_*.cpp)
 add_executable(bench_audio ${AUDIO_BENCH_SOURCES})

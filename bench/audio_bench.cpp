@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints what sound costs: opening the decoder module (FFmpeg with it), and per ringtone the probe a
 // player makes when it is created and the full decode it makes on its first play in a window.
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioModule.h"
+#include "platform/media/AudioModule.h"
 #include "tools/ringtones/Catalogue.h"
 
 namespace {

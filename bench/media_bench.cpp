@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the media services: reading 1,000 vCards (the first time including loading the contacts
 // module), decoding photos of 12 and 48 megapixels into the album bound, encoding the background photo,
 // streaming a 20000x20000 PNG, and probing an album of 200 photos.
@@ -13,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/AddressBook.h"
-#include "platform/ImageCodec.h"
-#include "platform/PhotoAlbum.h"
+#include "platform/people/AddressBook.h"
+#include "platform/media/ImageCodec.h"
+#include "platform/media/PhotoAlbum.h"
 
 namespace {
 

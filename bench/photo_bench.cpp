@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for picking a background photo: how long the album of 200 photos of 12 megapixels takes to show
 // (its first screen of thumbnails), the peak memory of picking one, and a headless run that picks a
 // 12-Mpx JPEG beside the same run that cancels the picker instead (time and peak memory of the process).
@@ -19,12 +20,12 @@
 #include <vector>
 
 #include "Figures.h"
-#include "platform/Clock.h"
-#include "platform/ImageCodec.h"
-#include "platform/ImagePicker.h"
-#include "platform/Observer.h"
-#include "platform/Platform.h"
-#include "platform/URLOpener.h"
+#include "platform/core/Clock.h"
+#include "platform/media/ImageCodec.h"
+#include "platform/toolkit/ImagePicker.h"
+#include "platform/core/Observer.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/toolkit/URLOpener.h"
 #include "render/RenderCache.h"
 #include "render/ThumbnailLoader.h"
 #include "render/Renderer.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The photo benchmark: the album of 200 photos of 12 Mpx, picking one, and a headless run that picks one
 # beside the same run without it (it runs the app, so it needs it built).
 add_executable(bench_photos ${CMAKE_CURRENT_SOURCE_DIR}/photo_bench.cpp)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The reference programs the window benchmarks measure the app against: SDL2, Cairo and Pango doing the
 # least each job needs (start-up to one line of text; a window with a looping audio callback). They are run
 # by the benchmarks, not by bench/run, hence no bench_ prefix.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference for the app's start-up: SDL, Cairo and Pango bringing one line of text to the screen, then
 // "first frame" on standard output (what the app says under PELLIMORE_EXIT_AFTER_FIRST_FRAME), and out.
 #include <cstdio>

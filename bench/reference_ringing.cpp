@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference for the app's CPU while ringing: a window showing one frame, and an audio callback that
 // loops a three-second tone, waiting on events until it is told to quit (SIGTERM or SIGINT).
 #include <cmath>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The render benchmark: redraw and PNG-write figures for representative screens.
 file(GLOB RENDER_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/render_*.cpp)
 add_executable(bench_render ${RENDER_BENCH_SOURCES})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for drawing: the first full redraw at 2x (fontconfig and Pango start-up included), steady-state
 // redraws, and writing a PNG snapshot. `--out DIR` also writes each screen as PNG for a look.
 #include <chrono>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "bench/render_scenes.h"
-#include "platform/Platform.h"
+#include "platform/toolkit/Platform.h"
 #include "render/RenderCache.h"
 #include "render/Renderer.h"
 

@@ -1,18 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Representative screens for the render benchmark, built directly with the toolkit: the incoming call in
 // both styles, a call in progress, and the setup screen with its wheel. Needs a running kit::Platform
 // (images are loaded by name from its resource folder).
 #include <string>
 
-#include "platform/ActivityIndicator.h"
-#include "platform/BannerView.h"
-#include "platform/Button.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/PickerView.h"
-#include "platform/SegmentedControl.h"
-#include "platform/Slider.h"
-#include "platform/TextField.h"
+#include "platform/toolkit/ActivityIndicator.h"
+#include "platform/toolkit/BannerView.h"
+#include "platform/toolkit/Button.h"
+#include "platform/toolkit/ImageView.h"
+#include "platform/toolkit/Label.h"
+#include "platform/toolkit/PickerView.h"
+#include "platform/toolkit/SegmentedControl.h"
+#include "platform/toolkit/Slider.h"
+#include "platform/toolkit/TextField.h"
 
 namespace benchscenes {
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The ring's timing at the audio device (SDL's disk driver into a pipe) beside a bare SDL program, and the
 # window app's resident memory before and after its first ring.
 add_executable(bench_ring ${CMAKE_CURRENT_LIST_DIR}/ring_bench.cpp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How late the ring is, and what it costs in memory. (1) Timer due -> the first non-silent sample reaches
 // the audio device, through SDL's disk audio driver writing into a pipe this program reads: the platform's
 // player as the call plays it (prepared at Start, a 5-second delay, the run loop waiting in SDL's event
@@ -28,10 +29,10 @@
 #include "host/window/EventWait.h"
 #include "host/window/SdlAudio.h"
 #include "host/window/WindowObserver.h"
-#include "platform/AudioPlayer.h"
-#include "platform/Platform.h"
-#include "platform/Timer.h"
-#include "platform/URLOpener.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/core/Timer.h"
+#include "platform/toolkit/URLOpener.h"
 #include "tests/e2e/support/CallDriver.h"
 
 namespace fs = std::filesystem;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window host's figures, under a private Xvfb (each program starts its own; they print "skipped"
 # without Xvfb): start-up to the first frame, CPU while waiting and ringing, timer lateness in the loop,
 # and one redraw at 2x, each beside a reference program measured in the same run (reference.cmake).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU used by the window app while it waits for a staged call on the waiting panel, and while it rings
 // (the ringtone on SDL's dummy audio device, the shake of each vibration), beside the reference for ringing:
 // a window and an audio callback looping a buffer on the same device. Measured from /proc for the whole

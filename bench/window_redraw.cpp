@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Full redraws of the window at 2x: render::draw into the frame and its way to the screen (SdlScreen::
 // present; on X11 a frame shared with the X server), for the screens a call goes through, under Xvfb;
 // beside them the reference, a bare Cairo fill and line of text put on the screen by the same present
@@ -21,8 +22,8 @@
 #include "host/window/FramePacing.h"
 #include "host/window/SdlScreen.h"
 #include "host/window/WindowObserver.h"
-#include "platform/ActivityIndicator.h"
-#include "platform/Platform.h"
+#include "platform/toolkit/ActivityIndicator.h"
+#include "platform/toolkit/Platform.h"
 #include "render/RenderCache.h"
 #include "render/SheetLayout.h"
 #include "tests/e2e/support/XSession.h"
@@ -65,17 +66,17 @@ kit::Image bigPhoto() {
 int main() {
   auto x = windowbench::privateDisplay("window redraw");
   if (!x) return 0;
-  std::string why;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::printf("window redraw: no display (%s)\n", SDL_GetError());
     return 1;
   }
   {
-    auto screen = window::SdlScreen::open(window::ScreenOptions{2, false, {}}, why);
-    if (!screen) {
-      std::printf("window redraw: no window (%s)\n", why.c_str());
+    auto opened = window::SdlScreen::open(window::ScreenOptions{2, false, {}});
+    if (!opened) {
+      std::printf("window redraw: no window (%s)\n", opened.error().message.c_str());
       return 1;
     }
+    const std::unique_ptr<window::SdlScreen> screen = std::move(*opened);
     std::printf("window redraw: renderer \"%s\"\n", screen->rendererName());
 
     // The reference frame, through the same present path.
@@ -83,11 +84,11 @@ int main() {
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_text(layout, "Incoming call", -1);
     const window::SdlScreen::Painting bare = [layout](cairo_t* cr, float) { reference::paintFrame(cr, layout, 0); };
-    (void)screen->present(bare, {}, why);
+    (void)screen->present(bare, {});
     // A full redraw: the whole frame goes to the texture and on the screen, as after an expose.
     const auto redraw = [&](const window::SdlScreen::Painting& paint) {
       screen->invalidate();
-      (void)screen->present(paint, {}, why);
+      (void)screen->present(paint, {});
     };
     const double referenceMs = percentile(timeIt([&](int) { redraw(bare); }, kRounds), 50);
     g_object_unref(layout);
@@ -161,15 +162,20 @@ int main() {
                     referenceMs, "ms", 2);
 
       // The delay wheel turned by a finger: a frame each sixtieth of a second, two seconds long.
-      const auto* wheel = static_cast<const kit::PickerViewNode*>(vc.ui.pickerView.node().get());
+      auto& wheel = *vc.ui.pickerView.node();
       const float travel = kit::PickerViewNode::offsetForRow(vc.ui.pickerView.numberOfRowsInComponent(0) - 1);
+      const kit::Point grab = kit::View(vc.ui.pickerView).frameInRoot().center();
+      (void)wheel.touchBegan(kit::Touch{grab, {}, grab, 0});
+      const float grabbedAt = static_cast<const kit::PickerViewNode&>(wheel).wheelOffset(0);
       const auto scrolled = timeIt(
           [&](int i) {
-            scene.pickerScroll = render::PickerScroll{wheel, 0, travel * float(std::sin(i * 0.05)) * float(std::sin(i * 0.05))};
-            (void)screen->present(scene, {}, why);  // what the wheel changed
+            const float offset = travel * float(std::sin(i * 0.05)) * float(std::sin(i * 0.05));
+            wheel.touchMoved(kit::Touch{{grab.x, grab.y + grabbedAt - offset}, {}, grab, 0.01 * (i + 1), true, true});
+            (void)screen->present(scene, {});  // what the wheel changed
           },
           120);
-      scene.pickerScroll = {};
+      wheel.touchCancelled(2);
+      wheel.finishMotion();  // where it was heading, at once: nothing of it moves on into what follows
       const auto dropped = std::count_if(scrolled.begin(), scrolled.end(), [](double ms) { return ms > kFrameBudgetMs; });
       std::printf("window redraw at 2x, %-34s: median %.2f ms, p99 %.2f ms, %ld of %zu frames over %.1f ms\n",
                   "delay wheel turning at 60 fps", percentile(scrolled, 50), percentile(scrolled, 99), long(dropped),
@@ -183,14 +189,14 @@ int main() {
       vc.Start();
       // A step of the waiting panel's spinner: drawn only where the spinner is, beside the same steps drawn
       // whole.
-      const std::vector<kit::Rect> spinners = window::spinnerRects(app.window());
-      const auto stepAt = [&](int i, const std::vector<kit::Rect>* damage) {
+      const kit::Damage spinners = kit::Damage::ofRects(kit::changesOnTheirOwn(*app.window().node(), 1.0).areas);
+      const auto stepAt = [&](int i, const kit::Damage& damage) {
         scene.time = 1.0 + (i + 1) / double(kit::ActivityIndicatorNode::kStepsPerSecond);
-        (void)screen->present(scene, {}, damage, why);
+        (void)screen->present(scene, {}, damage);
       };
-      stepAt(-1, nullptr);
-      const double spinnerStep = percentile(timeIt([&](int i) { stepAt(i, &spinners); }, kRounds), 50);
-      const double spinnerWhole = percentile(timeIt([&](int i) { stepAt(i, nullptr); }, kRounds), 50);
+      stepAt(-1, kit::Damage::wholeScreen());
+      const double spinnerStep = percentile(timeIt([&](int i) { stepAt(i, spinners); }, kRounds), 50);
+      const double spinnerWhole = percentile(timeIt([&](int i) { stepAt(i, kit::Damage::wholeScreen()); }, kRounds), 50);
       scene.time = 0;
       std::printf("window redraw at 2x, %-34s: median %.2f ms drawn where it changed, %.2f ms drawn whole\n",
                   "waiting panel, a spinner step", spinnerStep, spinnerWhole);
@@ -198,7 +204,7 @@ int main() {
       vc.Now();
       const double incoming = measure("incoming call").changed;
       // A shake frame shows the last frame again, moved: no drawing.
-      const auto shaken = timeIt([&](int i) { (void)screen->reshow({i % 2 ? 5.0f : -5.0f, 0}, why); }, kRounds);
+      const auto shaken = timeIt([&](int i) { (void)screen->reshow({i % 2 ? 5.0f : -5.0f, 0}); }, kRounds);
       std::printf("window redraw at 2x, %-34s: reshow median %.2f ms (p90 %.2f)\n", "incoming call, a shake frame",
                   percentile(shaken, 50), percentile(shaken, 90));
       const kit::Image photo = bigPhoto();

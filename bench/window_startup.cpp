@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time from the start of a process to its first frame on the screen, under Xvfb, for the app at 2x and for
 // the reference (SDL + Cairo + Pango drawing one line of text), run alternately so that both see the same
 // machine. The app is told (PELLIMORE_EXIT_AFTER_FIRST_FRAME) to say so on its standard output once the

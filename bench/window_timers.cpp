@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How late timers fire in the window's loop: the loop waits in SDL's event wait (x11, under Xvfb, a window
 // open) until the next deadline, then fires what is due, as the window host does. 1000 fires of a repeating
 // 7 ms timer and 1000 one-shot timers of 1 to 20 ms; lateness is the time of the fire past its due time.
@@ -12,8 +13,8 @@
 #include "host/window/EventWait.h"
 #include "host/window/SdlScreen.h"
 #include "host/window/WindowObserver.h"
-#include "platform/Platform.h"
-#include "platform/Timer.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/core/Timer.h"
 #include "tests/e2e/support/XSession.h"
 
 namespace {
@@ -40,17 +41,17 @@ void loop(kit::RunLoop& runLoop, const kit::Clock& clock, Done done) {
 int main() {
   auto x = windowbench::privateDisplay("window timers");
   if (!x) return 0;
-  std::string why;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::printf("window timers: no display (%s)\n", SDL_GetError());
     return 1;
   }
   {
-    auto screen = window::SdlScreen::open(window::ScreenOptions{2, false, {}}, why);
-    if (!screen) {
-      std::printf("window timers: no window (%s)\n", why.c_str());
+    auto opened = window::SdlScreen::open(window::ScreenOptions{2, false, {}});
+    if (!opened) {
+      std::printf("window timers: no window (%s)\n", opened.error().message.c_str());
       return 1;
     }
+    const std::unique_ptr<window::SdlScreen> screen = std::move(*opened);
     kit::SteadyClock clock;
     window::WindowObserver observer;
     kit::SilentAudioOutput audio;

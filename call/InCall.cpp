@@ -1,7 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-call screen: the call clock, the mute and speaker toggles, the refusal of outgoing calls, and End.
+#include <array>
+
 #include "app/ViewController.h"
-#include "platform/Log.h"
-#include "platform/Text.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "platform/core/Text.h"
 
 namespace {
 
@@ -45,8 +49,51 @@ void ViewController::NoAcces() {
   kit::AlertView::initWithTitle("System Alert", "You can't make an outgoing call !", this, "OK").show();
 }
 
+namespace {
+
+constexpr std::array<const char*, 15> kKeypadViews{
+    "callKeypadBack", "callKeyDisplay", "callKeypadHide", "callKey1", "callKey2", "callKey3", "callKey4", "callKey5",
+    "callKey6", "callKey7", "callKey8", "callKey9", "callKeyStar", "callKey0", "callKeyHash"};
+
+}  // namespace
+
+void ViewController::setCallKeypadShown(bool shown) {
+  for (const char* id : kKeypadViews) m_interface.find(id).setHidden(!shown);
+  if (shown) m_interface.find("callKeyDisplay").as<kit::Label>().setText("");
+}
+
+void ViewController::callKeypad() { setCallKeypadShown(true); }
+
+void ViewController::hideCallKeypad() { setCallKeypadShown(false); }
+
+void ViewController::callKey(Control* sender) {
+  auto key = sender ? sender->as<kit::Button>() : kit::Button();
+  if (!key) return;
+  auto display = m_interface.find("callKeyDisplay").as<kit::Label>();
+  display.setText(display.text() + key.title());
+  const std::string name = key.title() == "*" ? "star" : key.title() == "#" ? "hash" : key.title();
+  const std::string path = kit::stringWithFormat("%@/Key " + name + ".wav", {kit::Bundle::mainBundle().resourcePath()});
+  m_keyTone = kit::AudioPlayer::initWithContentsOfURL(kit::URL::fileURLWithPath(path));
+  m_keyTone.play();
+}
+
+void ViewController::notInThisCall() {
+  auto note = m_interface.find("callNote").as<kit::Label>();
+  note.setText("not available in this call");
+  note.setHidden(false);
+  m_noteTimer.invalidate();
+  m_noteTimer = schedule(2.0, &ViewController::hideCallNote, "hideCallNote", kit::Repeats::No);
+}
+
+void ViewController::hideCallNote() {
+  m_noteTimer.invalidate();
+  m_interface.find("callNote").setHidden(true);
+}
+
 void ViewController::End() {
-  schedule(600.0, &ViewController::ExitCount, "ExitCount", kit::Repeats::No);
+  setCallKeypadShown(false);
+  hideCallNote();
+  armReminder();
   // The clock stops first, so that the call that ends is not taken for one still in progress.
   clock.invalidate();
   clock = kit::Timer();

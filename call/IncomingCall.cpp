@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The incoming-call screen: answer with the button or by sliding the bar to its far end, or decline.
 #include "app/ViewController.h"
+#include "platform/core/Text.h"
 
 void ViewController::setUpSlideBar() {
   ui.SLIDER.setBackgroundColor(kit::Color::clearColor());
@@ -29,6 +31,11 @@ void ViewController::answer() {
   audioPlayer.stop();
   ui.TIMER.setText("00");
   ui.Minute.setText("00");
+  // Every call begins unmuted with the speaker off, as a phone's does, whatever the last one ended with.
+  if (kit::intValue(check) == 1) Mute(nullptr);
+  if (kit::intValue(checkS) == 1) Speakers(nullptr);
+  setCallKeypadShown(false);
+  hideCallNote();
   // A second call answered while the clock of an earlier one runs: one clock, counting one second a second.
   clock.invalidate();
   clock = schedule(1.0, &ViewController::Time, "Time", kit::Repeats::Yes);
@@ -37,7 +44,7 @@ void ViewController::answer() {
 }
 
 void ViewController::Decline() {
-  schedule(600.0, &ViewController::ExitCount, "ExitCount", kit::Repeats::No);
+  armReminder();
   leaveCall("Call declined");
   audioPlayer.stop();
   vibr.invalidate();

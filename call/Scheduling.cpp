@@ -1,13 +1,15 @@
-// Starting a staged call: the waiting panel, the delay timer (held nowhere, so a started call always
-// rings), the caller's name, the indicator's first five seconds, the call style, and the ringtone and
-// call screens' pictures made ready.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Starting a staged call: the waiting panel, the delay timer (held with the call, which the waiting
+// panel's Cancel ends, and kept in the store until it rings), the caller's name, the indicator's first
+// five seconds, the call style, and the ringtone and call screens' pictures made ready.
 #include <algorithm>
 #include <iterator>
 #include <vector>
 
 #include "app/ViewController.h"
-#include "platform/Platform.h"
-#include "platform/Text.h"
+#include "platform/toolkit/PickerSheet.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/core/Text.h"
 
 namespace {
 
@@ -16,9 +18,14 @@ constexpr const char* kOnItsWay = "Your call is on its way";
 // The waiting panel's title, which says whether a call is still to come.
 kit::Label waitingTitle(const kit::Interface& interface) { return interface.find("waitTitle").as<kit::Label>(); }
 
+// The words under the caller's name on the incoming-call screen.
+kit::Label callerCaption(const kit::Interface& interface) { return interface.find("incomingCaption").as<kit::Label>(); }
+
 }  // namespace
 
 void ViewController::Start() {
+  // The phone put away must not be heard before it rings.
+  stopPreview();
   converter();
   ui.Slider.setValue(static_cast<float>(kit::intValue(ui.pickerSolution.text())));
   // The extras panel's seconds show the value the slider now holds, not the one it held before.
@@ -27,43 +34,52 @@ void ViewController::Start() {
   show(ui.IN);
   // Each call keeps its own caller: one started later with another name does not rename it.
   const std::string caller = ui.Text.text().empty() ? std::string("Unknow") : ui.Text.text();
-  kit::Timer::scheduledTimerWithTimeInterval(
-      static_cast<double>(ui.Slider.value()),
-      [target = self(), caller] {
-        target->ui.Name.setText(caller);
-        target->Now();
-      },
-      "Now", kit::Repeats::No);
-  ++m_callsDue;
+  const double delay = static_cast<double>(ui.Slider.value());
+  call::DueCall due;
+  due.id = m_nextCallId++;
+  due.dueAt = kit::Platform::current().runLoop().clock().wallMillis() + static_cast<std::int64_t>(delay * 1000.0);
+  due.caller = caller;
+  const std::string label = callerLabel(ui.Text.text());
+  due.label = label;
+  due.ringtone = ui.picker.text();
+  due.style = ui.CHOOSE.selectedSegmentIndex();
+  due.photo = m_photo;
+  armDueCall(std::move(due), delay, false);
   ui.Name.setText(caller);
   ui.Name2.setText(ui.Name.text());
+  callerCaption(m_interface).setText(label);
   ui.alertUser.startAnimating();
   schedule(5.0, &ViewController::USER, "USER", kit::Repeats::No);
-  if (ui.CHOOSE.selectedSegmentIndex() == 0) {
+  applyCallStyle(ui.CHOOSE.selectedSegmentIndex());
+  ui.BG2.setImage(ui.BG.image());
+  prepareSound();
+  prepareCallPictures();
+  // A slide answer leaves the thumb at the far end; every call starts with it back at the left.
+  ui.SLIDER.setValue(0.0f);
+  storeDueCalls();
+}
+
+void ViewController::applyCallStyle(long segment) {
+  if (segment == 0) {
     ui.SLIDE.setImage(kit::Image::named("AnswerBT"));
     ui.ANSWER.setHidden(false);
     ui.DECLINE.setHidden(false);
     ui.SLIDER.setHidden(true);
     ui.LABELSL.setHidden(true);
   }
-  if (ui.CHOOSE.selectedSegmentIndex() == 1) {
+  if (segment == 1) {
     ui.SLIDE.setImage(kit::Image::named("TopDown.png"));
     ui.ANSWER.setHidden(true);
     ui.DECLINE.setHidden(true);
     ui.SLIDER.setHidden(false);
     ui.LABELSL.setHidden(false);
   }
-  ui.BG2.setImage(ui.BG.image());
-  prepareSound();
-  prepareCallPictures();
-  // A slide answer leaves the thumb at the far end; every call starts with it back at the left.
-  ui.SLIDER.setValue(0.0f);
 }
 
 void ViewController::Now() {
-  if (m_callsDue > 0) --m_callsDue;
   // Whatever the last call left there, a call comes in with the slide bar's thumb at the left end.
   ui.SLIDER.setValue(0.0f);
+  bringCallToFront();
   show(ui.In);
   // A call that comes in while another rings takes over its pulse, so one pulse runs and answering stops it.
   vibr.invalidate();
@@ -83,13 +99,25 @@ void ViewController::prepareCallPictures() {
   platform.imagePreparation().prepare(std::move(images), scale);
 }
 
+void ViewController::bringCallToFront() {
+  kit::Platform& platform = kit::Platform::current();
+  // A picker closes as its Cancel would.
+  if (auto sheet = std::dynamic_pointer_cast<kit::PickerSheet>(platform.presentedController())) sheet->cancel();
+  // The setup's own alerts (tag 0, whose answer changes nothing) close as their button would; the launch
+  // prompts and the reminder stay, as they are answered by tag.
+  auto& alerts = platform.alerts();
+  while (!alerts.empty() && alerts.front().tag() == 0 && alerts.front().cancelButtonIndex() == 0) alerts.answer(0);
+  // The keyboard goes.
+  ui.Text.endEditing();
+}
+
 void ViewController::leaveCall(const char* noCallTitle) {
   if (callInProgress()) {
     // Call waiting: the call turned away leaves the one in progress on screen, its clock running.
     show(ui.answer);
     return;
   }
-  waitingTitle(m_interface).setText(m_callsDue > 0 ? kOnItsWay : noCallTitle);
+  waitingTitle(m_interface).setText(!m_due.empty() ? kOnItsWay : noCallTitle);
   show(ui.IN);
 }
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Precompiled headers: the standard library headers nearly every source of ours includes, and per target the
 # heavy library header its sources share. They take a third off the first build of the app on two cores.
 option(PELLIMORE_PCH "Precompile the heavy headers" ON)

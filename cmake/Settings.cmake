@@ -1,9 +1,11 @@
-# Build-time settings of the app: the two store pages and the banner's ad-unit identifier.
-set(PELLIMORE_STORE_URL "https://apps.apple.com/app/id1234567890" CACHE STRING "Store page of this application (https)")
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Build-time settings of the app: the project's page, the second app's store page and the banner's ad-unit
+# identifier.
+set(PELLIMORE_PROJECT_URL "https://github.com/pellimore/pellimore" CACHE STRING "The project's page, opened to rate the app where no software centre opens its page (https)")
 set(PELLIMORE_SECOND_APP_URL "https://apps.apple.com/app/id1234567891" CACHE STRING "Store page of the second application (https)")
 set(PELLIMORE_AD_UNIT_ID "a1b2c3d4e5f6a7b" CACHE STRING "Ad-unit identifier of the banner: 15 lowercase hexadecimal characters")
 
-foreach(url_var PELLIMORE_STORE_URL PELLIMORE_SECOND_APP_URL)
+foreach(url_var PELLIMORE_PROJECT_URL PELLIMORE_SECOND_APP_URL)
   if(NOT "${${url_var}}" MATCHES "^https://[^ \"\\\\]+$")
     message(FATAL_ERROR "${url_var} must be an https address without spaces or quotes, not '${${url_var}}'")
   endif()

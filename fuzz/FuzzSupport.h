@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fuzz targets share: a scratch file that each input is written to (the readers under test take
 // paths), a platform for the code that asks for one, and a way to report a broken promise.
@@ -12,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Clock.h"
-#include "platform/Platform.h"
+#include "platform/core/Clock.h"
+#include "platform/toolkit/Platform.h"
 
 namespace fuzzing {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image openers on arbitrary bytes: decodeMemory (stored photos, pictures) at the photo size limit, at
 // a small limit (the scaling paths) and without one, and probeFile (the album's listing) on the same bytes.
 // Either pixels within the limit, or a reason.
@@ -5,8 +6,8 @@
 #include <span>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/ImageCodec.h"
-#include "platform/PhotoAlbum.h"
+#include "platform/media/ImageCodec.h"
+#include "platform/media/PhotoAlbum.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface-file loader on arbitrary text: it builds the views or refuses the file with an
 // Error naming the file, a line and a column; nothing else may come out of it.
 #include <cstdint>
@@ -5,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/Interface.h"
+#include "platform/toolkit/Interface.h"
 
 namespace {
 

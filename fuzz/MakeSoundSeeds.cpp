@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes short tones (a twentieth of a second) in every container the player accepts, as seeds for the
 // sound target: make_sound_seeds FOLDER. A format whose encoder this FFmpeg lacks is left out.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless host's script language on arbitrary text, parsed and then run whole: commands in line
 // order or a ScriptError with a line of the script, and a run that ends without a crash and writes only
 // valid JSON objects to its trace, whatever bytes the script's words hold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound decoder's C interface on arbitrary files, as the player uses it: probe, and when the probe
 // accepts the file, decode it to the output's format, whole and as a stream read piece by piece. Either a
 // sound that agrees with its probe, and a stream that gives the same length, or an error text naming the file.
@@ -6,7 +7,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/decoder/DecoderAbi.h"
+#include "platform/media/decoder/DecoderAbi.h"
 
 namespace {
 

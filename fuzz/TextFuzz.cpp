@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers in text and printf-style formatting on arbitrary input. The first byte chooses what is tried:
 //   0: intValue against the C library's strtoll, clamped to int
 //   1: floatValue against strtof (on decimal text, which is all floatValue reads)
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/Text.h"
+#include "platform/core/Text.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The address book on an arbitrary contacts file, read through the real contacts module (dlopen'ed from
 // lib/pellimore beside this binary, as the app does): cards that cannot be read are skipped and counted,
 // and every contact offered has a name to show, in valid UTF-8.
 #include <cstdint>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/AddressBook.h"
+#include "platform/people/AddressBook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto file = fuzzing::writeScratch("contacts.vcf", data, size);

@@ -1,26 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, read with getopt_long: `--opt value` and `--opt=value` alike.
 #include "host/CommandLine.h"
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
 
+#include "platform/core/Translation.h"
+
 std::string usage() {
-  return "Usage: pellimore [OPTIONS]\n"
-         "Stages a convincing incoming phone call on demand.\n\n"
-         "  --headless            run without a window, driven by a script; prints a JSON trace\n"
-         "  --script FILE         the script for --headless (standard input without it)\n"
-         "  --defaults PATH       the settings store (default $XDG_CONFIG_HOME/pellimore/defaults.sqlite3)\n"
-         "  --resources DIR       the folder with the interface file, images and ringtones\n"
-         "  --contacts PATH       the address book, a vCard file (default $XDG_DATA_HOME/pellimore/contacts.vcf)\n"
-         "  --photos DIR          the saved-photos album (default the XDG Pictures folder)\n"
-         "  --scale N             window: draw at 1x or 2x\n"
-         "  --fullscreen          window: fill the screen\n"
-         "  --verbose             diagnostic lines on standard error too (else the system journal)\n"
-         "  -h, --help            show this help\n"
-         "  --version             show the version\n\n"
-         "Options that take a value take it as --scale 2 or --scale=2.\n"
-         "In the window: F11 toggles fullscreen, Ctrl+Q quits, F8 stands in for the proximity sensor.\n";
+  // One text a line, so that a translation keeps the options' names and the columns.
+  struct Line {
+    const char* flag;  // the option as typed: never translated
+    const char* what;
+  };
+  static constexpr Line kOptions[] = {
+      {"--demo", N_("run the demo of a whole staged call headless, on a store of its own")},
+      {"--headless", N_("run without a window, driven by a script; prints a JSON trace")},
+      {"--script FILE", N_("the script for --headless (standard input without it)")},
+      {"--defaults PATH", N_("the settings store (default $XDG_CONFIG_HOME/pellimore/defaults.sqlite3)")},
+      {"--resources DIR", N_("the folder with the interface file, images and ringtones")},
+      {"--contacts PATH", N_("the address book, a vCard file (default $XDG_DATA_HOME/pellimore/contacts.vcf)")},
+      {"--photos DIR", N_("the saved-photos album (default the XDG Pictures folder)")},
+      {"--screen WxH", N_("the phone screen in points (default 320x480; the window: as large as it is)")},
+      {"--scale N", N_("window: draw at 1x or 2x")},
+      {"--fullscreen", N_("window: fill the screen")},
+      {"--verbose", N_("diagnostic lines on standard error too (else the system journal)")},
+      {"-h, --help", N_("show this help")},
+      {"--version", N_("show the version")},
+  };
+  std::string text = kit::translated(N_("Usage: pellimore [OPTIONS]")) + "\n" +
+                     kit::translated(N_("Stages a convincing incoming phone call on demand.")) + "\n\n";
+  for (const auto& o : kOptions) {
+    std::string flag = std::string("  ") + o.flag;
+    flag.resize(std::max<std::size_t>(flag.size() + 1, 24), ' ');
+    text += flag + kit::translated(o.what) + "\n";
+  }
+  text += "\n" + kit::translated(N_("Options that take a value take it as --scale 2 or --scale=2.")) + "\n" +
+          kit::translated(N_("In the window: F11 toggles fullscreen, Ctrl+Q quits, F8 stands in for the proximity sensor.")) +
+          "\n";
+  return text;
 }
 
 std::string usageError(const std::string& message) {
@@ -38,12 +58,15 @@ enum Option : int {
   kContacts,
   kPhotos,
   kScale,
+  kScreen,
   kFullscreen,
   kVerbose,
   kVersion,
+  kDemo,
 };
 
-constexpr std::array<option, 12> kOptions{{
+constexpr std::array<option, 14> kOptions{{
+    {"demo", no_argument, nullptr, kDemo},
     {"headless", no_argument, nullptr, kHeadless},
     {"script", required_argument, nullptr, kScript},
     {"defaults", required_argument, nullptr, kDefaults},
@@ -51,6 +74,7 @@ constexpr std::array<option, 12> kOptions{{
     {"contacts", required_argument, nullptr, kContacts},
     {"photos", required_argument, nullptr, kPhotos},
     {"scale", required_argument, nullptr, kScale},
+    {"screen", required_argument, nullptr, kScreen},
     {"fullscreen", no_argument, nullptr, kFullscreen},
     {"verbose", no_argument, nullptr, kVerbose},
     {"help", no_argument, nullptr, kHelp},
@@ -62,6 +86,26 @@ std::string flagName(int val) {
   for (const auto& o : kOptions)
     if (o.name && o.val == val) return std::string("--") + o.name;
   return "-" + std::string(1, static_cast<char>(val));
+}
+
+// "360x720": whole points, each side from kLeast to kMost.
+std::optional<kit::Size> screenSize(const std::string& v) {
+  constexpr int kLeast = 160, kMost = 4096;
+  const auto x = v.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 == v.size()) return std::nullopt;
+  auto side = [&](std::string_view digits) -> std::optional<int> {
+    if (digits.size() > 5) return std::nullopt;
+    int n = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    if (n < kLeast || n > kMost) return std::nullopt;
+    return n;
+  };
+  const auto w = side(std::string_view(v).substr(0, x)), h = side(std::string_view(v).substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return kit::Size{float(*w), float(*h)};
 }
 
 }  // namespace
@@ -95,6 +139,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     };
     switch (c) {
       case kHeadless: cl.headless = true; break;
+      case kDemo: cl.demo = cl.headless = true; break;
       case kFullscreen: cl.fullscreen = true; break;
       case kVerbose: cl.verbose = true; break;
       case kHelp: cl.help = true; break;
@@ -130,6 +175,21 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         cl.scale = v == "1" ? 1 : 2;
         break;
       }
+      case kScreen: {
+        const std::string v = optarg ? optarg : "";
+        if (v.empty()) {
+          error.message = "--screen needs a value";
+          return std::nullopt;
+        }
+        const auto size = screenSize(v);
+        if (!size) {
+          error.message = "--screen takes WIDTHxHEIGHT in points, each from 160 to 4096, not '" + v + "'";
+          return std::nullopt;
+        }
+        cl.paths.screen = *size;
+        cl.screenGiven = true;
+        break;
+      }
       case ':': error.message = flagName(optopt) + " needs a value"; return std::nullopt;
       default: {
         // An unknown option, or a value given to one that takes none (--headless=yes).
@@ -142,6 +202,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
   }
   if (optind < argc) {
     error.message = "unknown option '" + words[static_cast<std::size_t>(optind)] + "'";
+    return std::nullopt;
+  }
+  if (cl.demo && cl.script) {
+    error.message = "--demo runs its own script: --script is not for it";
     return std::nullopt;
   }
   if (cl.script && !cl.headless) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of `pellimore`.
 #include <filesystem>
@@ -5,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/toolkit/Platform.h"
 
 struct CommandLine {
   bool headless = false;
+  bool demo = false;  // headless, the resource folder's demo.script on a scratch store
   std::optional<std::filesystem::path> script;  // headless: the script file; standard input without it
-  kit::PlatformConfig paths;                    // --resources, --defaults, --contacts, --photos
+  kit::PlatformConfig paths;                    // --resources, --defaults, --contacts, --photos, --screen
+  bool screenGiven = false;                     // --screen was given
   int scale = 0;                                // window: 1 or 2, 0 to choose from the display
   bool fullscreen = false;
   bool verbose = false;  // diagnostic lines on standard error as well

@@ -1,17 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process entry: runs the app in a window, or headless under a script.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <iostream>
 #include <new>
 
 #include "host/CommandLine.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/window/WindowHost.h"
-#include "platform/Log.h"
-#include "platform/OutsideFile.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/Log.h"
+#include "platform/core/OutsideFile.h"
+#include "platform/core/Translation.h"
+#include "platform/store/UserDefaults.h"
 #include "pellimore/Settings.h"
 
 namespace {
@@ -41,14 +44,17 @@ int runHeadless(const CommandLine& cl, bool outputClosed) {
   }
   std::string script;
   std::string name = "<stdin>";
-  if (cl.script) {
-    auto text = kit::readOutsideFile(*cl.script, kMaxScriptBytes, kit::FileKinds::AnyButFolders);
+  // The demo is the resource folder's demo.script, whose first line asks for a store of its own.
+  const std::optional<std::filesystem::path> scriptFile =
+      cl.demo ? std::optional(kit::withDefaults(cl.paths).resources / "demo.script") : cl.script;
+  if (scriptFile) {
+    auto text = kit::readOutsideFile(*scriptFile, kMaxScriptBytes, kit::FileKinds::AnyButFolders);
     if (!text) {
-      std::cerr << "pellimore: the script " << cl.script->string() << ": " << text.error().message << '\n';
+      std::cerr << "pellimore: the script " << scriptFile->string() << ": " << text.error().message << '\n';
       return 2;
     }
     script = std::move(*text);
-    name = cl.script->string();
+    name = scriptFile->string();
   } else {
     auto text = kit::readOutsideFile("/dev/stdin", kMaxScriptBytes, kit::FileKinds::AnyButFolders);
     if (!text) {
@@ -63,6 +69,7 @@ int runHeadless(const CommandLine& cl, bool outputClosed) {
 
 int run(int argc, char** argv) {
   const bool outputClosed = guardStandardStreams();
+  kit::startTranslations(kit::defaultLocaleDir());
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandLineError error;
   auto cl = parseCommandLine(args, error);
@@ -84,6 +91,19 @@ int run(int argc, char** argv) {
       std::cerr << "pellimore: --defaults " << cl->paths.defaults.string() << " " << usable.error().message << '\n';
       return 2;
     }
+  // A resource folder that is not there would fail only at launch, after the trace or the window had
+  // begun: it is told first, in one line.
+  if (!cl->paths.resources.empty()) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(cl->paths.resources, ec);
+    const char* wrong = !std::filesystem::exists(status) ? "there is no such folder"
+                        : !std::filesystem::is_directory(status) ? "is not a folder"
+                                                                 : nullptr;
+    if (wrong) {
+      std::cerr << "pellimore: --resources " << cl->paths.resources.string() << ": " << wrong << '\n';
+      return 2;
+    }
+  }
   // Developer lines ("timer" every second of a call) are no reading for a user's terminal: on a desktop
   // they go to the system journal, headless only to the trace; --verbose puts them on standard error.
   if (cl->verbose) kit::routeDiagnostics(kit::Diagnostics::StandardError);

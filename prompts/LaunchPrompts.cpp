@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The launch counter "Mossvarentil" and the welcome flag "Mossvarentil2", the launch prompts, and the one
 // operation that answers every alert of the app.
 #include "app/ViewController.h"
 #include "pellimore/Settings.h"
-#include "platform/Log.h"
-#include "platform/URLOpener.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/Log.h"
+#include "platform/toolkit/URLOpener.h"
+#include "platform/store/UserDefaults.h"
 
 namespace {
 
@@ -48,18 +49,40 @@ void ViewController::showLaunchPrompts() {
   }
 }
 
+namespace {
+
+// Rated only once a page to rate on has opened; when nothing could open one, the counter stays at 4 and
+// the prompt comes again at the next launch.
+void rated() {
+  kit::NSLog("Was rated");
+  store(5, kLaunchCounter);
+  kit::AlertView::initWithTitle("thaks", "Thank you for rating :)", nullptr, "OK").show();
+}
+
+}  // namespace
+
+void ViewController::rate() {
+  // The app's page in the desktop's software centre, else the project's page; when neither opens, the
+  // user is told so in the window.
+  auto& app = kit::Application::sharedApplication();
+  app.openURL(kit::URL::URLWithString(std::string("appstream:") + settings::kAppID), [&app](bool opened) {
+    if (opened) return rated();
+    app.openURL(kit::URL::URLWithString(settings::kProjectURL), [](bool webOpened) {
+      if (webOpened) return rated();
+      kit::AlertView::initWithTitle("Could not open a page to rate Pellimore",
+                                    std::string("Look for Pellimore in your software centre, or visit ") +
+                                        settings::kProjectURL + ".",
+                                    nullptr, "OK")
+          .show();
+    });
+  });
+}
+
 void ViewController::alertView_clickedButtonAtIndex(kit::AlertView& alertView, long buttonIndex) {
   if (alertView.tag() == kRatingPrompt && buttonIndex == 0) {
     store(3, kLaunchCounter);
   } else if (alertView.tag() == kRatingPrompt && buttonIndex == 1) {
-    // Rated only once the store page has opened; when nothing could open it, the counter stays at 4 and
-    // the prompt comes again at the next launch (the failure is logged for the user).
-    kit::Application::sharedApplication().openURL(kit::URL::URLWithString(settings::kStoreURL), [](bool opened) {
-      if (!opened) return;
-      kit::NSLog("Was rated");
-      store(5, kLaunchCounter);
-      kit::AlertView::initWithTitle("thaks", "Thank you for rating :)", nullptr, "OK").show();
-    });
+    rate();
   } else if (alertView.tag() == kWelcome && buttonIndex == 0) {
     auto note = kit::AlertView::initWithTitle(
         "Note !!",

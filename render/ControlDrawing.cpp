@@ -1,18 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls: buttons, text fields, sliders, segmented controls, and the activity indicator.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <string>
+#include <tuple>
 
 #include "ImageDrawing.h"
 #include "Painter.h"
 #include "Shapes.h"
 #include "TextDrawing.h"
 #include "TextFieldLayout.h"
-#include "platform/ActivityIndicator.h"
-#include "platform/Button.h"
-#include "platform/SegmentedControl.h"
-#include "platform/Slider.h"
-#include "platform/TextField.h"
+#include "platform/toolkit/ActivityIndicator.h"
+#include "platform/toolkit/Button.h"
+#include "platform/toolkit/SegmentedControl.h"
+#include "platform/toolkit/Slider.h"
+#include "platform/toolkit/TextField.h"
 
 namespace render {
 
@@ -37,18 +41,87 @@ V stateValue(const std::map<kit::ControlState, V>& values, kit::ControlState sta
 
 bool isLight(kit::Color c) { return c.r * 0.3f + c.g * 0.59f + c.b * 0.11f > 0.6f; }
 
-// The platform's rounded-rectangle button, for a button without artwork or colour of its own.
+// The platform's rounded-rectangle button, for a button without artwork or colour of its own: flat, a white
+// plate with a hairline, the tint under the finger.
 void drawRoundedRectChrome(cairo_t* cr, kit::Rect bounds, bool pressed) {
   const kit::Rect face = inset(bounds, 0.5f, 0.5f);
-  roundedRect(cr, face, 9);
-  if (pressed)
-    fillVertical(cr, face, rgb(5, 140, 245), rgb(1, 93, 230));
-  else
-    fillVertical(cr, face, rgb(255, 255, 255), rgb(244, 245, 247));
-  roundedRect(cr, face, 9);
-  setColor(cr, pressed ? rgb(0, 60, 160) : rgb(150, 154, 163));
+  roundedRect(cr, face, 10);
+  setColor(cr, pressed ? rgb(0, 122, 255) : rgb(255, 255, 255));
+  cairo_fill(cr);
+  roundedRect(cr, face, 10);
+  setColor(cr, pressed ? rgb(0, 100, 220) : rgb(209, 209, 214));
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the middle of `image` is light and nearly opaque (a toggle's lit backdrop): its glyph is then drawn dark.
+bool isLightBackdrop(const kit::Image& image) {
+  const kit::Image::Pixels px = image.pixelsForScale(1);
+  if (!px.pixels || px.pixels->width <= 0 || px.pixels->height <= 0) return false;
+  const std::uint32_t v = px.pixels->argb[static_cast<std::size_t>(px.pixels->height / 2) * static_cast<std::size_t>(px.pixels->width) +
+                                          static_cast<std::size_t>(px.pixels->width / 2)];
+  const int a = int(v >> 24);
+  if (a < 200) return false;
+  // Premultiplied: the colour over its own alpha.
+  const kit::Color c{float((v >> 16) & 0xff) / a, float((v >> 8) & 0xff) / a, float(v & 0xff) / a, 1};
+  return isLight(c);
+}
+
+// A round button: its backdrop a disc at the top of its frame, the icon in the disc, the title under it.
+// Pressed, the disc alone darkens.
+void drawRoundButton(Painter& p, const kit::ButtonNode& b, const kit::Image& background, const std::string& title, bool pressed) {
+  cairo_t* cr = p.cr;
+  const kit::Rect bounds = boundsOf(b);
+  const kit::Look& look = b.look;
+  const float d = std::min(bounds.size.width, bounds.size.height);
+  const kit::Rect face = kit::makeRect(std::round((bounds.size.width - d) / 2), 0, d, d);
+  const kit::Point c = face.center();
+  const bool grouped = !b.enabled;
+  if (grouped) cairo_push_group(cr);
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_arc(cr, c.x, c.y, d / 2, 0, 2 * std::numbers::pi);
+  cairo_clip(cr);
+  if (background) drawImage(p, background, face);
+  else if (b.backgroundColor) {
+    setColor(cr, *b.backgroundColor);
+    cairo_paint(cr);
+  }
+  if (b.image) {
+    const kit::Size iconSize = b.image.size();
+    const kit::Rect icon = kit::makeRect(std::round(c.x - iconSize.width / 2), std::round(c.y - iconSize.height / 2),
+                                         iconSize.width, iconSize.height);
+    if (background && isLightBackdrop(background)) {
+      // On a lit backdrop the white glyph is drawn in the backdrop's ink instead.
+      cairo_push_group(cr);
+      drawImage(p, b.image, icon);
+      cairo_pattern_t* glyph = cairo_pop_group(cr);
+      cairo_set_source_rgba(cr, 0.11, 0.11, 0.13, 1);
+      cairo_mask(cr, glyph);
+      cairo_pattern_destroy(glyph);
+    } else {
+      drawImage(p, b.image, icon);
+    }
+  }
+  if (pressed) {
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+    cairo_paint(cr);
+  }
+  cairo_restore(cr);
+  if (!title.empty()) {
+    TextStyle style = styleOf(look);
+    style.alignment = kit::TextAlignment::Center;
+    const kit::Rect box = kit::makeRect(-8, face.maxY() + 6, bounds.size.width + 16, std::max(0.0f, bounds.size.height - face.maxY() - 6));
+    drawText(p, title, style, box, look.textColor.value_or(kit::Color::white()), VerticalAlign::Top);
+  }
+  if (grouped) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, 0.45);
+  }
 }
 
 }  // namespace
@@ -72,6 +145,11 @@ void drawButton(Painter& p, const kit::ViewNode& node) {
   std::string title = pressed ? stateValue(b.titles, kit::ControlState::Highlighted) : std::string();
   if (!b.enabled) title = stateValue(b.titles, kit::ControlState::Disabled);
   if (title.empty()) title = stateValue(b.titles, kit::ControlState::Normal);
+
+  if (hasStyle(look, "round")) {
+    drawRoundButton(p, b, background, title, pressed);
+    return;
+  }
 
   // Without artwork or colour a button is its title alone, unless its look asks for the rounded-rectangle face.
   const bool chrome = !background && hasStyle(look, "rounded-rect");
@@ -142,18 +220,13 @@ void drawTextField(Painter& p, const kit::ViewNode& node) {
   // A field given a background of its own (drawn with the view) or the plain style has no box; otherwise
   // it is the platform's rounded white box with a faint inner shadow at its top.
   if (!node.backgroundColor && !hasStyle(look, "plain")) {
+    // Flat: a white box with a hairline.
     const kit::Rect box = inset(bounds, 0.5f, 0.5f);
-    roundedRect(cr, box, 7);
+    roundedRect(cr, box, 8);
     setColor(cr, kit::Color::white());
-    cairo_fill_preserve(cr);
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    cairo_set_line_width(cr, 3);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.10);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-    roundedRect(cr, box, 7);
-    setColor(cr, rgb(140, 146, 156));
+    cairo_fill(cr);
+    roundedRect(cr, box, 8);
+    setColor(cr, rgb(199, 199, 204));
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
   }
@@ -206,7 +279,23 @@ void drawSlider(Painter& p, const kit::ViewNode& node) {
   const float split = thumb.center().x;
 
   // Tracks: the minimum one from the left end to the thumb's centre, the maximum one from there on.
-  if (s.minimumTrackImage || s.maximumTrackImage) {
+  if (hasStyle(node.look, "pill-track")) {
+    // One rounded track the bar's height: each image's stretched middle fills its part, its caps fall
+    // outside the track, so the two parts meet under the thumb without a seam.
+    cairo_save(cr);
+    roundedRect(cr, kit::makeRect(0, 0, w, h), h / 2);
+    cairo_clip(cr);
+    for (const auto& [image, x0, x1] : {std::tuple{&s.minimumTrackImage, 0.0f, split}, std::tuple{&s.maximumTrackImage, split, w}}) {
+      if (!*image || x1 <= x0) continue;
+      const float cap = float(image->size().width);
+      cairo_save(cr);
+      cairo_rectangle(cr, x0, 0, x1 - x0, h);
+      cairo_clip(cr);
+      drawImage(p, *image, kit::makeRect(-cap, 0, w + 2 * cap, h));
+      cairo_restore(cr);
+    }
+    cairo_restore(cr);
+  } else if (s.minimumTrackImage || s.maximumTrackImage) {
     if (s.minimumTrackImage) {
       const float th = s.minimumTrackImage.size().height;
       drawImage(p, s.minimumTrackImage, kit::makeRect(0, std::round((h - th) / 2), split, th));
@@ -216,34 +305,35 @@ void drawSlider(Painter& p, const kit::ViewNode& node) {
       drawImage(p, s.maximumTrackImage, kit::makeRect(split, std::round((h - th) / 2), w - split, th));
     }
   } else {
-    const float th = 9;
+    // Flat: a thin track, the tint up to the thumb.
+    const float th = 4;
     const kit::Rect track = kit::makeRect(1, std::round((h - th) / 2), w - 2, th);
     cairo_save(cr);
     roundedRect(cr, track, th / 2);
     cairo_clip(cr);
     cairo_rectangle(cr, track.minX(), track.minY(), split - track.minX(), th);
-    fillVertical(cr, track, rgb(74, 140, 240), rgb(28, 92, 214));
+    setColor(cr, rgb(0, 122, 255));
+    cairo_fill(cr);
     cairo_rectangle(cr, split, track.minY(), track.maxX() - split, th);
-    fillVertical(cr, track, rgb(214, 216, 222), rgb(250, 250, 252));
+    setColor(cr, rgb(188, 188, 194));
+    cairo_fill(cr);
     cairo_restore(cr);
-    roundedRect(cr, inset(track, 0.5f, 0.5f), th / 2);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
   }
 
   if (s.thumbImage) {
     drawImage(p, s.thumbImage, thumb, p.isPressed(node) ? 0.92 : 1.0);
   } else {
+    // A flat white knob on a soft shadow.
     const kit::Point c = thumb.center();
     const float r = thumbSize.width / 2 - 1;
-    cairo_arc(cr, c.x, c.y + 1, r, 0, 2 * std::numbers::pi);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
+    cairo_arc(cr, c.x, c.y + 1.5, r + 0.5, 0, 2 * std::numbers::pi);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.15);
     cairo_fill(cr);
     cairo_arc(cr, c.x, c.y, r, 0, 2 * std::numbers::pi);
-    fillVertical(cr, thumb, rgb(255, 255, 255), p.isPressed(node) ? rgb(190, 192, 198) : rgb(222, 224, 228));
+    setColor(cr, p.isPressed(node) ? rgb(236, 236, 240) : rgb(255, 255, 255));
+    cairo_fill(cr);
     cairo_arc(cr, c.x, c.y, r - 0.5, 0, 2 * std::numbers::pi);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.08);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
   }

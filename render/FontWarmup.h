@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fonts made ready off the main thread. Before the first frame can show text, fontconfig reads its
 // configuration and Pango matches the faces the text is shaped in (regular and bold, see RenderCache):

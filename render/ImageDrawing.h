@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drawing of toolkit images: whole and scaled, in content modes, or stretched as the platform stretches
 // an image with caps (left cap, a one-point middle that stretches, right cap = width - left - 1; the same
@@ -8,7 +9,7 @@
 
 #include "Painter.h"
 #include "RenderCache.h"
-#include "platform/Image.h"
+#include "platform/media/Image.h"
 
 namespace render {
 

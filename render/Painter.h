@@ -1,14 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The state of one frame being drawn, handed to the drawing of each kind of view. Coordinates are points;
 // `cr` already carries the scale and the current view's origin.
 #include <cairo.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "RenderCache.h"
 #include "Renderer.h"
-#include "platform/View.h"
+#include "platform/toolkit/View.h"
 
 namespace render {
 
@@ -17,12 +19,12 @@ struct Painter {
   float scale;
   const Scene& scene;
   RenderCache& cache;
-  // The parts of the screen being drawn (points), when a frame is drawn only where something changed;
-  // empty for the whole screen. Views wholly outside them are not drawn at all.
-  std::vector<kit::Rect> clip = {};
+  // The part of the screen being drawn: the whole of it, or where something changed. Views wholly outside
+  // it are not drawn at all.
+  kit::Damage damage = kit::Damage::wholeScreen();
   kit::Point origin = {};  // the screen position of the current view's superview's origin
 
-  // A finger is on this control (the host's pressed control, or the control's own highlight).
+  // A finger is on this control (its highlight).
   [[nodiscard]] bool isPressed(const kit::ViewNode& node) const;
   // Whether `r` (screen points) touches what is being drawn.
   [[nodiscard]] bool drawsIn(const kit::Rect& r) const;
@@ -47,6 +49,15 @@ void drawSlider(Painter& p, const kit::ViewNode& node);
 void drawSegmentedControl(Painter& p, const kit::ViewNode& node);
 void drawActivityIndicator(Painter& p, const kit::ViewNode& node);
 void drawPickerView(Painter& p, const kit::ViewNode& node);
+
+// What a label styled "clock-minutes" shows for the call clock's minutes: "59" as it is, "100" as "1:40",
+// so that the clock reads mm:ss and, from an hour on, h:mm:ss.
+std::string clockMinutes(const std::string& minutes);
+// How far along its track the thumb of the slide bar beside `caption` (a sibling) stands, 0 to 1.
+float sliderProgress(const kit::ViewNode& caption);
+
+// The status bar along the top of the screen over `root` (the main screen), in screen coordinates.
+void drawStatusBar(Painter& p, const kit::StatusBar& bar, const kit::ViewNode& root);
 
 // Full-screen layers, in screen coordinates.
 void drawAlert(Painter& p, const kit::AlertView& alert);

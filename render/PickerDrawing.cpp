@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picker wheel: rows on a turning cylinder behind a glass selection band.
 #include <algorithm>
 #include <cmath>
@@ -21,9 +22,7 @@ void drawWheel(Painter& p, kit::PickerView& picker, long component, kit::Rect wh
   cairo_t* cr = p.cr;
   const long rows = picker.numberOfRowsInComponent(component);
   const auto* node = static_cast<const kit::PickerViewNode*>(picker.node().get());
-  float offset = node->wheelOffset(component);
-  if (p.scene.pickerScroll.picker == node && p.scene.pickerScroll.component == component)
-    offset = p.scene.pickerScroll.offset;
+  const float offset = node->wheelOffset(component);
 
   cairo_save(cr);
   cairo_rectangle(cr, wheel.minX(), wheel.minY(), wheel.size.width, wheel.size.height);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "RenderCache.h"
 
 #include <algorithm>
@@ -184,8 +185,8 @@ cairo_surface_t* RenderCache::layer(const std::string& key, int width, int heigh
   const std::string full = key + '@' + std::to_string(width) + 'x' + std::to_string(height);
   auto it = m_layers.find(full);
   if (it != m_layers.end()) return it->second.get();
-  Surface surface(cairo_image_surface_create(format, width, height));
-  paintOn(surface.get(), paint);
+  Surface surface = paintedSurface(format, width, height, paint);
+  if (!surface) return nullptr;  // out of memory: asked for again next time
   return m_layers.emplace(full, std::move(surface)).first->second.get();
 }
 
@@ -224,7 +225,10 @@ cairo_surface_t* RenderCache::scaledImage(const ScaledImageKey& key, const std::
 void RenderCache::setThumbnailLoader(std::unique_ptr<ThumbnailLoader> loader) { m_loader = std::move(loader); }
 
 void RenderCache::endFrame() {
-  if (m_loader && !std::exchange(m_thumbnailsAsked, false)) m_loader->cancel();
+  if (std::exchange(m_thumbnailsAsked, false)) return;
+  if (m_loader) m_loader->cancel();
+  // No photo grid on the screen (its picker closed): what its thumbnails took is given back.
+  if (!m_thumbnails.empty()) std::map<std::filesystem::path, Thumbnail>().swap(m_thumbnails);
 }
 
 void RenderCache::prefetchThumbnails(const std::vector<std::filesystem::path>& files, int pixels) {

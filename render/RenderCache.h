@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What drawing keeps between frames: one Pango context, font descriptions, shaped text layouts, images
 // scaled to the size they are drawn at, and photo thumbnails. Layouts are laid out without hinted metrics, so
@@ -12,12 +13,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Image.h"
-#include "platform/View.h"
+#include "platform/media/Image.h"
+#include "platform/toolkit/View.h"
 
 namespace render {
 
@@ -90,9 +92,22 @@ class RenderCache {
   // `text` laid out in `style`.
   ShapedText shaped(const std::string& text, const TextStyle& style);
 
+  // With recording on (tests), the texts drawn as they were shown (translated), and those among them
+  // that did not fit their boxes.
+  void recordTexts(bool on) { m_recording = on; }
+  void noteDrawn(const std::string& text) {
+    if (m_recording) m_drawn.insert(text);
+  }
+  void noteClipped(const std::string& text) {
+    if (m_recording) m_clipped.insert(text);
+  }
+  [[nodiscard]] const std::set<std::string>& drawnTexts() const { return m_drawn; }
+  [[nodiscard]] const std::set<std::string>& clippedTexts() const { return m_clipped; }
+
   // A picture that depends only on its key and size (a full-screen shade, say), painted by `paint` into a
   // new `width` x `height`-pixel surface the first time it is asked for.
-  // An A8 layer (`format`) is a mask: coverage alone, a quarter of the memory.
+  // An A8 layer (`format`) is a mask: coverage alone, a quarter of the memory. Null when cairo cannot make
+  // the surface (out of memory).
   cairo_surface_t* layer(const std::string& key, int width, int height, const std::function<void(cairo_t*)>& paint,
                          cairo_format_t format = CAIRO_FORMAT_ARGB32);
 
@@ -123,7 +138,8 @@ class RenderCache {
   // From now on thumbnails are made by `loader`'s threads (the window's choice, whose loop must not wait).
   void setThumbnailLoader(std::unique_ptr<ThumbnailLoader> loader);
   [[nodiscard]] ThumbnailLoader* thumbnailLoader() const { return m_loader.get(); }
-  // Called once a frame after drawing: a frame that showed no thumbnails wants none still being made.
+  // Called once a frame after drawing: a frame that showed no thumbnails wants none still being made, and
+  // keeps none.
   void endFrame();
   // How many thumbnails a frame had to wait for, decoded while it was drawn (for tests).
   [[nodiscard]] std::uint64_t thumbnailsDecodedInFrame() const { return m_decodedInFrame; }
@@ -155,6 +171,8 @@ class RenderCache {
   PangoContext* m_context = nullptr;
   std::map<std::string, PangoFontDescription*> m_fonts;
   std::unordered_map<std::string, std::unique_ptr<PangoLayout, LayoutDeleter>> m_layouts;
+  bool m_recording = false;
+  std::set<std::string> m_drawn, m_clipped;
   std::map<std::filesystem::path, Thumbnail> m_thumbnails;
   std::map<std::string, Surface> m_layers;
   std::string m_latestKey;

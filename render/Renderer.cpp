@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Renderer.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,32 +12,14 @@
 #include <vector>
 
 #include "Painter.h"
-#include "platform/Device.h"
-#include "platform/ReplaceFile.h"
+#include "platform/toolkit/Device.h"
+#include "platform/core/ReplaceFile.h"
 #include "RenderCache.h"
 #include "TreePicture.h"
 
 namespace render {
 
 namespace {
-
-// The rectangles (points) the caller clipped the drawing to; none when the whole screen is drawn or the
-// clip is no set of rectangles.
-std::vector<kit::Rect> drawnParts(cairo_t* cr) {
-  std::vector<kit::Rect> parts;
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  if (list->status == CAIRO_STATUS_SUCCESS) {
-    for (int i = 0; i < list->num_rectangles; ++i) {
-      const cairo_rectangle_t& r = list->rectangles[i];
-      parts.push_back(kit::makeRect(float(r.x), float(r.y), float(r.width), float(r.height)));
-    }
-  }
-  cairo_rectangle_list_destroy(list);
-  const bool everything = parts.size() == 1 && parts[0].minX() <= 0 && parts[0].minY() <= 0 &&
-                          parts[0].maxX() >= kScreenWidth && parts[0].maxY() >= kScreenHeight;
-  if (everything) parts.clear();
-  return parts;
-}
 
 // Where the screen's top left corner falls in the target's pixels, when drawing there lands on whole
 // pixels of an image (no scaling or turning besides the screen's own scale): then a picture drawn
@@ -60,20 +44,23 @@ std::optional<PixelOrigin> pixelOrigin(cairo_t* cr) {
 
 // A whole frame of a tree that shows only what its views hold is a copy of the tree's kept picture,
 // painted again only when a view changed. False when the frame is to be drawn view by view.
-bool copyTreePicture(cairo_t* cr, PixelOrigin origin, const Scene& scene, float scale, const std::vector<kit::Rect>& clip,
+bool copyTreePicture(cairo_t* cr, PixelOrigin origin, const Scene& scene, float scale, const kit::Damage& damage,
                      RenderCache& cache) {
   TreePicture* picture = cache.treePicture();
-  if (!picture || scene.modal || !scene.root || !clip.empty() || scene.shake.x != 0 || scene.shake.y != 0) return false;
+  if (!picture || scene.modal || !scene.root || !damage.isWholeScreen() || scene.shake.x != 0 || scene.shake.y != 0)
+    return false;
   const cairo_format_t format = cairo_image_surface_get_format(cairo_get_target(cr));
   if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
   // The screen must cover whole pixels, or its edge pixels would blend with what lies beside it.
-  const double width = kScreenWidth * double(scale), height = kScreenHeight * double(scale);
+  const double width = scene.screen.width * double(scale), height = scene.screen.height * double(scale);
   if (width != std::floor(width) || height != std::floor(height)) return false;
   const kit::ViewNode& root = *scene.root.node();
-  if (changesOnItsOwn(root, scene)) return false;
+  // A tree that shows more than its views hold (a spinner turning, a caret blinking, a wheel coasting) is
+  // drawn afresh each frame.
+  if (kit::changesOnTheirOwn(root, scene.time, firstVisibleSubview).next) return false;
   cairo_surface_t* kept = picture->of(root, scale, int(width), int(height), format, [&](cairo_t* pc) {
     cairo_scale(pc, scale, scale);
-    cairo_rectangle(pc, 0, 0, kScreenWidth, kScreenHeight);
+    cairo_rectangle(pc, 0, 0, scene.screen.width, scene.screen.height);
     cairo_clip(pc);
     cairo_set_source_rgb(pc, 0, 0, 0);
     cairo_paint(pc);
@@ -97,13 +84,15 @@ Scene sceneOf(kit::View root, kit::Platform& platform, double time) {
   scene.root = std::move(root);
   scene.alerts = &platform.alerts();
   scene.modal = platform.presentedController();
+  scene.screen = platform.screenSize();
   scene.time = time;
   scene.dark = platform.device().proximityState();
   return scene;
 }
 
-void draw(cairo_t* cr, const Scene& scene, float scale) {
+void draw(cairo_t* cr, const Scene& scene, float scale, const kit::Damage& damage) {
   if (!cr || !(scale > 0) || !std::isfinite(scale)) return;
+  const kit::DrawingScope drawing;
   std::unique_ptr<RenderCache> own;
   RenderCache* cache = scene.cache;
   if (!cache) {
@@ -116,34 +105,47 @@ void draw(cairo_t* cr, const Scene& scene, float scale) {
   cairo_save(cr);
   const std::optional<PixelOrigin> origin = pixelOrigin(cr);
   cairo_scale(cr, scale, scale);
-  cairo_rectangle(cr, 0, 0, kScreenWidth, kScreenHeight);
+  cairo_rectangle(cr, 0, 0, scene.screen.width, scene.screen.height);
   cairo_clip(cr);
-  std::vector<kit::Rect> clip = drawnParts(cr);
+  if (!damage.isWholeScreen()) {
+    for (const kit::Rect& r : damage.rects()) cairo_rectangle(cr, r.minX(), r.minY(), r.size.width, r.size.height);
+    cairo_clip(cr);
+  }
   // With the proximity sensor covered the screen is off: black, whatever is on it.
-  const bool fromPicture = !scene.dark && origin && copyTreePicture(cr, *origin, scene, scale, clip, *cache);
+  const bool fromPicture = !scene.dark && origin && copyTreePicture(cr, *origin, scene, scale, damage, *cache);
   if (!fromPicture) {
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
   }
   if (!scene.dark) {
     cairo_translate(cr, scene.shake.x, scene.shake.y);
-    Painter painter{cr, scale, scene, *cache, std::move(clip), scene.shake};
+    Painter painter{cr, scale, scene, *cache, damage, scene.shake};
     // A presented picker takes the whole screen: what lies under it is not drawn.
     if (scene.modal)
       drawModalSheet(painter, *scene.modal);
     else if (scene.root && !fromPicture)
       drawView(painter, *scene.root.node());
+    // The bar is drawn over the screen's own picture, never kept in it: its time changes on its own.
+    if (scene.statusBar.shown && !scene.modal && scene.root) drawStatusBar(painter, scene.statusBar, *scene.root.node());
     if (scene.alerts && !scene.alerts->empty()) drawAlert(painter, scene.alerts->front());
   }
   cairo_restore(cr);
   cache->endFrame();
 }
 
+PixelSize pixelSize(kit::Size screen, float scale) {
+  return {std::max(1, static_cast<int>(std::lround(screen.width * scale))),
+          std::max(1, static_cast<int>(std::lround(screen.height * scale)))};
+}
+
 kit::Result<void> writePNG(const Scene& scene, float scale, const std::filesystem::path& file) {
   auto fail = [&](const std::string& why) { return kit::fail("could not write " + file.string() + ": " + why); };
+  if (file.empty()) return kit::fail("no file name was given");
   if (!(scale > 0) || scale > 8 || !std::isfinite(scale)) return fail("unsupported scale " + std::to_string(scale));
-  const int width = static_cast<int>(std::lround(kScreenWidth * scale));
-  const int height = static_cast<int>(std::lround(kScreenHeight * scale));
+  // Plain names, not a structured binding: the lambdas below take them, which clang refuses for bindings.
+  const PixelSize size = pixelSize(scene.screen, scale);
+  const int width = size.width;
+  const int height = size.height;
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
     return fail(cairo_status_to_string(cairo_surface_status(surface.get())));

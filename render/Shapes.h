@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small Cairo helpers: rounded rectangles, colours, gradients, and the handset glyph of our own artwork.
 #include <cairo.h>
 
-#include "platform/Geometry.h"
+#include "platform/core/Geometry.h"
 
 namespace render {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Full-screen layers: the front alert over a dimmed screen, and the picker sheets (contacts, photos).
 #include <algorithm>
 #include <cmath>
@@ -13,22 +14,21 @@
 #include "Shapes.h"
 #include "SheetLayout.h"
 #include "TextDrawing.h"
-#include "platform/ImagePicker.h"
-#include "platform/PeoplePicker.h"
+#include "platform/core/Translation.h"
+#include "platform/toolkit/ImagePicker.h"
+#include "platform/toolkit/PeoplePicker.h"
 
 namespace render {
 
 namespace {
-
-const kit::Rect kScreen = kit::makeRect(0, 0, kScreenWidth, kScreenHeight);
 
 void dimScreen(Painter& p) {
   // A radial shade, darker towards the edges: black, 40 % opaque out to 8 % of the screen's height from
   // its middle, 72 % from 60 % of it on. A radial gradient drawn by pixman at 2x costs ~25 ms, so the
   // shade's coverage is computed into a screen-sized mask once, and that mask is kept; only a quarter of
   // it is computed, the other three are its mirror images.
-  const int width = static_cast<int>(std::lround(kScreenWidth * p.scale));
-  const int height = static_cast<int>(std::lround(kScreenHeight * p.scale));
+  const int width = static_cast<int>(std::lround(p.scene.screen.width * p.scale));
+  const int height = static_cast<int>(std::lround(p.scene.screen.height * p.scale));
   cairo_surface_t* shade = p.cache.layer(
       "alert-shade", width, height,
       [&](cairo_t* cr) {
@@ -52,6 +52,7 @@ void dimScreen(Painter& p) {
         cairo_surface_mark_dirty(target);
       },
       CAIRO_FORMAT_A8);
+  if (!shade) return;  // no memory for the shade: the alert shows over the screen undimmed
   // Black over the screen through the shade is the screen's colour taken away by the shade's coverage:
   // the coverage itself as the source of DEST_OUT, pixel for pixel, is the same colour at half the cost
   // of black through a mask (0.7 against 1.1 ms at 2x). The alpha it leaves is never read: the screen is
@@ -65,66 +66,41 @@ void dimScreen(Painter& p) {
 }
 
 void drawAlertButton(Painter& p, kit::Rect r, const std::string& title, bool cancel, bool pressed) {
+  // Flat, as the call screens' controls are: a faint plate, lighter under the finger, and the tint's words.
   cairo_t* cr = p.cr;
-  roundedRect(p.cr, r, 6);
-  if (pressed)
-    fillVertical(cr, r, {0.55f, 0.62f, 0.85f, 0.85f}, {0.30f, 0.38f, 0.66f, 0.85f});
-  else if (cancel)
-    fillVertical(cr, r, {1, 1, 1, 0.18f}, {1, 1, 1, 0.06f});
-  else
-    fillVertical(cr, r, {1, 1, 1, 0.32f}, {1, 1, 1, 0.14f});
-  // Gloss on the upper half.
-  roundedRect(cr, kit::makeRect(r.minX() + 1, r.minY() + 1, r.size.width - 2, r.size.height / 2 - 1), 5);
-  setColor(cr, {1, 1, 1, 0.14f});
+  roundedRect(cr, r, 10);
+  setColor(cr, {1, 1, 1, pressed ? 0.22f : cancel ? 0.12f : 0.08f});
   cairo_fill(cr);
-  roundedRect(cr, inset(r, 0.5f, 0.5f), 6);
-  setColor(cr, {0, 0, 0, 0.55f});
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
-  roundedRect(cr, inset(r, 1.5f, 1.5f), 5);
-  setColor(cr, {1, 1, 1, 0.18f});
-  cairo_stroke(cr);
   TextStyle style;
   style.size = sheet::kAlertButtonTextSize;
   style.bold = cancel;
   style.alignment = kit::TextAlignment::Center;
-  drawText(p, title, style, inset(r, 6, 0), kit::Color::white(), VerticalAlign::Center,
-           TextShadow{{0, 0, 0, 0.6f}, {0, -1}});
+  drawText(p, title, style, inset(r, 6, 0), rgb(64, 156, 255));
 }
 
 // The navigation bar of a picker sheet, with its title and the Cancel button on the right.
 void drawNavigationBar(Painter& p, const std::string& title) {
+  // Flat and light, as the setup panels are: a hairline under it, the title in black, Cancel in the tint.
   cairo_t* cr = p.cr;
   const kit::Rect bar = sheet::navigationBarRect();
   cairo_rectangle(cr, bar.minX(), bar.minY(), bar.size.width, bar.size.height);
-  fillVertical(cr, bar, rgb(176, 189, 206), rgb(108, 131, 161));
-  cairo_rectangle(cr, 0, 0, bar.size.width, 1);
-  setColor(cr, {1, 1, 1, 0.45f});
+  setColor(cr, rgb(248, 248, 250));
   cairo_fill(cr);
   cairo_rectangle(cr, 0, bar.maxY() - 1, bar.size.width, 1);
-  setColor(cr, rgb(44, 60, 82));
+  setColor(cr, rgb(200, 200, 206));
   cairo_fill(cr);
 
   TextStyle style;
-  style.size = 20;
+  style.size = 18;
   style.bold = true;
   style.alignment = kit::TextAlignment::Center;
-  drawText(p, title, style, kit::makeRect(80, 0, kScreenWidth - 160, bar.size.height), kit::Color::white(),
-           VerticalAlign::Center, TextShadow{{0.1f, 0.15f, 0.25f, 0.6f}, {0, -1}});
+  drawText(p, title, style, kit::makeRect(80, 0, p.scene.screen.width - 160, bar.size.height), rgb(0, 0, 0));
 
   const kit::Rect cancel = sheet::cancelButtonRect();
-  roundedRect(cr, inset(cancel, 0.5f, 0.5f), 5);
-  fillVertical(cr, cancel, rgb(142, 160, 186), rgb(80, 104, 138));
-  roundedRect(cr, inset(cancel, 0.5f, 0.5f), 5);
-  setColor(cr, rgb(52, 70, 96));
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
   TextStyle small;
-  small.size = 12;
-  small.bold = true;
-  small.alignment = kit::TextAlignment::Center;
-  drawText(p, "Cancel", small, cancel, kit::Color::white(), VerticalAlign::Center,
-           TextShadow{{0, 0, 0, 0.45f}, {0, -1}});
+  small.size = 16;
+  small.alignment = kit::TextAlignment::Right;
+  drawText(p, "Cancel", small, cancel, rgb(0, 122, 255));
 }
 
 void drawEmptyNote(Painter& p, const std::string& text) {
@@ -132,81 +108,94 @@ void drawEmptyNote(Painter& p, const std::string& text) {
   style.size = 20;
   style.bold = true;
   style.alignment = kit::TextAlignment::Center;
-  drawText(p, text, style, kit::makeRect(0, 180, kScreenWidth, 40), rgb(150, 150, 156));
+  drawText(p, text, style, kit::makeRect(0, 180, p.scene.screen.width, 40), rgb(150, 150, 156));
 }
 
-void clipToList(cairo_t* cr) {
-  cairo_rectangle(cr, 0, sheet::kListTop, kScreenWidth, kScreenHeight - sheet::kListTop);
+// The address book is still being read: a thin bar under the navigation bar fills as it goes, and an
+// empty list says so.
+void drawLoadingMark(Painter& p, float progress) {
+  cairo_t* cr = p.cr;
+  const float y = sheet::kListTop;
+  cairo_rectangle(cr, 0, y, p.scene.screen.width, 3);
+  setColor(cr, rgb(206, 212, 222));
+  cairo_fill(cr);
+  cairo_rectangle(cr, 0, y, p.scene.screen.width * std::clamp(progress, 0.0f, 1.0f), 3);
+  setColor(cr, rgb(70, 110, 190));
+  cairo_fill(cr);
+}
+
+void clipToList(Painter& p) {
+  cairo_t* cr = p.cr;
+  cairo_rectangle(cr, 0, sheet::kListTop, p.scene.screen.width, p.scene.screen.height - sheet::kListTop);
   cairo_clip(cr);
 }
 
 void drawPeopleSheet(Painter& p, const kit::PeoplePickerNavigationController& picker) {
   cairo_t* cr = p.cr;
-  cairo_rectangle(cr, 0, 0, kScreenWidth, kScreenHeight);
+  cairo_rectangle(cr, 0, 0, p.scene.screen.width, p.scene.screen.height);
   setColor(cr, kit::Color::white());
   cairo_fill(cr);
   const auto& people = picker.people();
   const float scroll = std::clamp(p.scene.sheetScroll, 0.0f, sheet::maxScroll(sheet::peopleContentHeight(people)));
   cairo_save(cr);
-  clipToList(cr);
-  for (const auto& item : sheet::peopleListItems(people)) {
+  clipToList(p);
+  // Only the rows on the screen are laid out and drawn.
+  for (const auto& item : sheet::visiblePeopleItems(people, scroll)) {
     const float top = sheet::kListTop + item.y - scroll;
-    if (top + item.height < sheet::kListTop || top > kScreenHeight) continue;
-    const kit::Rect r = kit::makeRect(0, top, kScreenWidth, item.height);
+    const kit::Rect r = kit::makeRect(0, top, p.scene.screen.width, item.height);
     if (item.isHeader) {
       cairo_rectangle(cr, r.minX(), r.minY(), r.size.width, r.size.height);
-      fillVertical(cr, r, rgb(150, 163, 175, 0.95f), rgb(184, 192, 200, 0.95f));
-      cairo_rectangle(cr, 0, r.minY(), r.size.width, 1);
-      setColor(cr, rgb(120, 132, 144));
+      setColor(cr, rgb(242, 242, 247, 0.97f));
       cairo_fill(cr);
       TextStyle style;
-      style.size = 18;
+      style.size = 16;
       style.bold = true;
-      drawText(p, item.letter, style, kit::makeRect(12, r.minY(), 200, r.size.height), kit::Color::white(),
-               VerticalAlign::Center, TextShadow{{0.3f, 0.35f, 0.4f, 0.8f}, {0, 1}});
+      drawTextAsIs(p, item.letter, style, kit::makeRect(12, r.minY(), 200, r.size.height), rgb(110, 110, 116));
       continue;
     }
-    const kit::Person& person = people[item.person];
-    const std::string name = person.displayName();
+    const std::string name = people.displayName(item.person);
+    const std::string_view lastName = people.lastName(item.person);
     TextStyle style;
     style.size = 20;
     // The surname bold, as an address book lists it.
-    if (person.lastName && !person.lastName->empty() && name.ends_with(*person.lastName))
-      style.boldStart = static_cast<int>(name.size() - person.lastName->size());
-    drawText(p, name, style, kit::makeRect(12, r.minY(), kScreenWidth - 24, r.size.height - 1), rgb(0, 0, 0));
-    cairo_rectangle(cr, 0, r.maxY() - 1, kScreenWidth, 1);
+    if (!lastName.empty() && name.ends_with(lastName)) style.boldStart = static_cast<int>(name.size() - lastName.size());
+    drawTextAsIs(p, name, style, kit::makeRect(12, r.minY(), p.scene.screen.width - 24, r.size.height - 1), rgb(0, 0, 0));
+    cairo_rectangle(cr, 0, r.maxY() - 1, p.scene.screen.width, 1);
     setColor(cr, rgb(224, 224, 224));
     cairo_fill(cr);
   }
   cairo_restore(cr);
-  if (people.empty()) drawEmptyNote(p, "No Contacts");
+  if (people.empty()) drawEmptyNote(p, picker.loading() ? N_("Loading Contacts…") : N_("No Contacts"));
   drawNavigationBar(p, "All Contacts");
+  if (picker.loading()) drawLoadingMark(p, picker.loadingProgress());
 }
 
 void drawPhotoSheet(Painter& p, const kit::ImagePickerController& picker) {
   cairo_t* cr = p.cr;
-  cairo_rectangle(cr, 0, 0, kScreenWidth, kScreenHeight);
+  cairo_rectangle(cr, 0, 0, p.scene.screen.width, p.scene.screen.height);
   setColor(cr, kit::Color::white());
   cairo_fill(cr);
   const auto& photos = picker.photos();
   const float scroll = std::clamp(p.scene.sheetScroll, 0.0f, sheet::maxScroll(sheet::photoContentHeight(photos.size())));
   const int side = static_cast<int>(std::lround(sheet::kPhotoCell * p.scale));
+  // The grid is walked from its first row on the screen: a frame costs the same at any album size.
+  const std::size_t firstShown = sheet::firstPhotoShown(scroll);
   if (side > 0) {
     std::vector<std::filesystem::path> visible;
-    for (std::size_t i = 0; i < photos.size(); ++i) {
+    for (std::size_t i = firstShown; i < photos.size(); ++i) {
       const kit::Rect cell = sheet::photoCellRect(i, scroll);
       if (cell.maxY() < sheet::kListTop) continue;
-      if (cell.minY() > kScreenHeight) break;
+      if (cell.minY() > p.scene.screen.height) break;
       visible.push_back(photos[i]);
     }
     p.cache.prefetchThumbnails(visible, side);
   }
   cairo_save(cr);
-  clipToList(cr);
-  for (std::size_t i = 0; i < photos.size(); ++i) {
+  clipToList(p);
+  for (std::size_t i = firstShown; i < photos.size(); ++i) {
     const kit::Rect cell = sheet::photoCellRect(i, scroll);
     if (cell.maxY() < sheet::kListTop) continue;
-    if (cell.minY() > kScreenHeight) break;
+    if (cell.minY() > p.scene.screen.height) break;
     cairo_surface_t* thumb = side > 0 ? p.cache.thumbnail(photos[i], side) : nullptr;
     if (thumb) {
       drawSurface(cr, thumb, cell);
@@ -222,8 +211,9 @@ void drawPhotoSheet(Painter& p, const kit::ImagePickerController& picker) {
     cairo_stroke(cr);
   }
   cairo_restore(cr);
-  if (photos.empty()) drawEmptyNote(p, "No Photos");
+  if (photos.empty()) drawEmptyNote(p, picker.loading() ? "Loading Photos…" : "No Photos");
   drawNavigationBar(p, "Saved Photos");
+  if (picker.loading()) drawLoadingMark(p, 0.5f);
 }
 
 // How far an alert's shadow reaches beyond its box, in points (its lowest ring lies 7 below).
@@ -234,29 +224,19 @@ void drawAlertBox(Painter& p, const kit::AlertView& alert, const sheet::AlertLay
   cairo_t* cr = p.cr;
   const kit::Rect box = layout.box;
 
-  // A soft shadow, then the blue glass box with a white rim.
+  // A soft shadow, then the flat dark box, a hairline at its rim.
   for (int i = 4; i >= 1; --i) {
     roundedRect(cr, kit::makeRect(box.minX() - i, box.minY() - i + 3, box.size.width + 2 * i, box.size.height + 2 * i),
-                10 + i);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.09);
+                14 + i);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.07);
     cairo_fill(cr);
   }
-  roundedRect(cr, box, 10);
-  fillVertical(cr, box, {0.10f, 0.18f, 0.42f, 0.90f}, {0.02f, 0.06f, 0.22f, 0.93f});
-  cairo_save(cr);
-  roundedRect(cr, box, 10);
-  cairo_clip(cr);
-  // The gloss: a wide ellipse over the top of the box.
-  cairo_save(cr);
-  cairo_translate(cr, box.center().x, box.minY() - 10);
-  cairo_scale(cr, box.size.width * 0.9, 44);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * 3.14159265358979);
-  cairo_restore(cr);
-  fillVertical(cr, kit::makeRect(box.minX(), box.minY(), box.size.width, 36), {1, 1, 1, 0.26f}, {1, 1, 1, 0.06f});
-  cairo_restore(cr);
-  roundedRect(cr, inset(box, 1, 1), 9);
-  setColor(cr, {1, 1, 1, 0.85f});
-  cairo_set_line_width(cr, 2);
+  roundedRect(cr, box, 14);
+  setColor(cr, rgb(36, 38, 44, 0.97f));
+  cairo_fill(cr);
+  roundedRect(cr, inset(box, 0.5f, 0.5f), 13.5f);
+  setColor(cr, {1, 1, 1, 0.10f});
+  cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
 
   if (layout.title.size.width > 0) {
@@ -265,16 +245,14 @@ void drawAlertBox(Painter& p, const kit::AlertView& alert, const sheet::AlertLay
     style.bold = true;
     style.alignment = kit::TextAlignment::Center;
     style.lines = 0;
-    drawText(p, alert.title(), style, layout.title, kit::Color::white(), VerticalAlign::Top,
-             TextShadow{{0, 0, 0, 0.7f}, {0, -1}});
+    drawText(p, alert.title(), style, layout.title, kit::Color::white(), VerticalAlign::Top);
   }
   if (layout.message.size.width > 0) {
     TextStyle style;
     style.size = sheet::kAlertMessageSize;
     style.alignment = kit::TextAlignment::Center;
     style.lines = 0;
-    drawText(p, alert.message(), style, layout.message, kit::Color::white(), VerticalAlign::Top,
-             TextShadow{{0, 0, 0, 0.7f}, {0, -1}});
+    drawText(p, alert.message(), style, layout.message, rgb(220, 222, 228), VerticalAlign::Top);
   }
   const auto buttons = alert.buttons();
   for (std::size_t i = 0; i < buttons.size() && i < layout.buttons.size(); ++i) {
@@ -329,7 +307,7 @@ void drawModalSheet(Painter& p, const kit::ViewControllerBase& modal) {
     drawPhotoSheet(p, *photos);
   } else if (modal.view()) {
     // Any other controller shows its own view over the screen.
-    cairo_rectangle(p.cr, kScreen.minX(), kScreen.minY(), kScreen.size.width, kScreen.size.height);
+    cairo_rectangle(p.cr, 0, 0, p.scene.screen.width, p.scene.screen.height);
     setColor(p.cr, kit::Color::white());
     cairo_fill(p.cr);
     drawView(p, *modal.view().node());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SheetLayout.h"
 
 #include <algorithm>
@@ -68,8 +69,9 @@ AlertLayout alertLayout(const kit::AlertView& alert, RenderCache* cache) {
   }
   y += kAlertPadding;
   // Centred on the screen, nudged up a little as the platform does; never above the top.
-  const float boxX = (kScreenWidth - kAlertWidth) / 2;
-  const float boxY = std::max(4.0f, std::round((kScreenHeight - y) / 2 - 10));
+  const kit::Size screen = kit::screenBounds().size;
+  const float boxX = std::round((screen.width - kAlertWidth) / 2);
+  const float boxY = std::max(4.0f, std::round((screen.height - y) / 2 - 10));
   l.box = kit::makeRect(boxX, boxY, kAlertWidth, y);
   auto shift = [&](kit::Rect& r) {
     if (r.size.width > 0) r.origin = {r.origin.x + boxX, r.origin.y + boxY};

@@ -1,14 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the alert box and its buttons lie, in screen points: their size follows the alert's text as Pango
-// sets it. The drawing and the touch router (through render::alertButtonLocator) both use it.
+// sets it. The drawing uses it, and so does the touch router, through the kit::AlertButtonLocator each host
+// gives it (alertButtonAt of alertLayout).
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/AlertView.h"
-#include "platform/Geometry.h"
-#include "platform/SheetLayout.h"
+#include "platform/toolkit/AlertView.h"
+#include "platform/core/Geometry.h"
+#include "platform/toolkit/SheetLayout.h"
 
 namespace render {
 

@@ -1,20 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TextDrawing.h"
 
 #include "Shapes.h"
+#include "platform/core/Translation.h"
 
 namespace render {
 
 kit::Size textSize(RenderCache& cache, const std::string& text, const TextStyle& style) {
-  return cache.shaped(text, style).size();
+  return cache.shaped(kit::translated(text), style).size();
 }
 
 void drawText(Painter& p, const std::string& text, TextStyle style, kit::Rect box, kit::Color color,
               VerticalAlign valign, std::optional<TextShadow> shadow) {
+  drawTextAsIs(p, kit::translated(text), style, box, color, valign, shadow);
+}
+
+void drawTextAsIs(Painter& p, const std::string& text, TextStyle style, kit::Rect box, kit::Color color,
+                  VerticalAlign valign, std::optional<TextShadow> shadow) {
   if (text.empty() || box.size.width <= 0) return;
   if (style.width < 0) style.width = box.size.width;
   if (style.lines == 0 && style.height < 0) style.height = box.size.height;
   const ShapedText shaped = p.cache.shaped(text, style);
   const double height = shaped.size().height;
+  // Half a point of slack: a line's logical height may round past a box made to its size.
+  p.cache.noteDrawn(text);
+  if (pango_layout_is_ellipsized(shaped.layout) || height > box.size.height + 0.5) p.cache.noteClipped(text);
   double y = box.minY();
   if (valign == VerticalAlign::Center) y += (box.size.height - height) / 2;
   if (shadow) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pango text in a box: the layout's width is the box's, with wrapping and an ellipsis where the text
 // does not fit its lines.
@@ -16,11 +17,16 @@ struct TextShadow {
   kit::Point offset;
 };
 
-// The size the text takes, in points (its logical extents).
+// The size the text takes, in points (its logical extents), in the user's language.
 kit::Size textSize(RenderCache& cache, const std::string& text, const TextStyle& style);
 
-// Draws `text` in `box` (box width as layout width unless the style gives one).
+// Draws `text` in `box` (box width as layout width unless the style gives one), in the user's language
+// (kit::translated): a text the catalogue does not hold is drawn as it is. A text that does not fit its
+// box (cut short with an ellipsis, or taller than the box) is noted in the cache (clippedTexts).
 void drawText(Painter& p, const std::string& text, TextStyle style, kit::Rect box, kit::Color color,
               VerticalAlign valign = VerticalAlign::Center, std::optional<TextShadow> shadow = std::nullopt);
+// The same for words that are not ours to translate (a contact's name, an index letter).
+void drawTextAsIs(Painter& p, const std::string& text, TextStyle style, kit::Rect box, kit::Color color,
+                  VerticalAlign valign = VerticalAlign::Center, std::optional<TextShadow> shadow = std::nullopt);
 
 }  // namespace render

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/core/Translation.h"
 #include "TextFieldLayout.h"
 
 #include <pango/pango.h>
@@ -40,7 +42,7 @@ TextFieldLayout layoutTextField(RenderCache& cache, const kit::TextFieldNode& fi
   const std::string_view preedit = field.editing && withComposition ? field.preedit : std::string_view();
   withPreedit.insert(caret, preedit);
   l.placeholder = withPreedit.empty();
-  l.shown = l.placeholder ? field.placeholder : withPreedit;
+  l.shown = l.placeholder ? kit::translated(field.placeholder) : withPreedit;  // the user's words as they are
   l.shaped = cache.shaped(l.shown.empty() ? " " : l.shown, fieldStyle(field.look));
   const kit::Size size = l.shaped.size();
   const kit::TextAlignment alignment = field.look.alignment;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a text field's text lies in the field: the one measure both its drawing and the pointer's
 // caret placement use, so a click lands between the characters drawn there.
@@ -5,7 +6,7 @@
 #include <string>
 
 #include "RenderCache.h"
-#include "platform/TextField.h"
+#include "platform/toolkit/TextField.h"
 
 namespace render {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ThumbnailLoader.h"
 
 #include <sched.h>
@@ -8,8 +9,8 @@
 #include <exception>
 #include <utility>
 
-#include "platform/Image.h"
-#include "platform/PhotoAlbum.h"
+#include "platform/media/Image.h"
+#include "platform/media/PhotoAlbum.h"
 
 namespace render {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Photo thumbnails made on a few threads of their own, so that the window's loop never waits for one: the
 // drawing asks for the thumbnails its cells lack, in the order of the cells, and takes those that are ready

@@ -1,33 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TreePicture.h"
 
-#include <cstddef>
-
-#include "Painter.h"
-#include "Renderer.h"
-#include "platform/ActivityIndicator.h"
-#include "platform/TextField.h"
-
 namespace render {
-
-bool changesOnItsOwn(const kit::ViewNode& root, const Scene& scene) {
-  if (scene.pressed || scene.pickerScroll.picker) return true;
-  const auto moves = [](const kit::ViewNode& node) {
-    if (node.inMotion()) return true;
-    switch (node.kind()) {
-      case kit::ViewKind::ActivityIndicator: return static_cast<const kit::ActivityIndicatorNode&>(node).animating;
-      case kit::ViewKind::TextField: return static_cast<const kit::TextFieldNode&>(node).editing;
-      default: return false;
-    }
-  };
-  const std::function<bool(const kit::ViewNode&)> within = [&](const kit::ViewNode& node) {
-    if (node.hidden) return false;
-    if (moves(node)) return true;
-    for (std::size_t i = firstVisibleSubview(node); i < node.subviews.size(); ++i)
-      if (node.subviews[i] && within(*node.subviews[i])) return true;
-    return false;
-  };
-  return within(root);
-}
 
 cairo_surface_t* TreePicture::of(const kit::ViewNode& root, float scale, int width, int height, cairo_format_t format,
                                  const std::function<void(cairo_t*)>& paint) {

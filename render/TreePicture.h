@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture of a view tree, kept between frames. A whole frame of a screen none of whose views changed
 // since it was last drawn (an alert coming or going over it, the window exposed, a panel shown again) is
@@ -11,15 +12,11 @@
 #include <memory>
 
 #include "RenderCache.h"
-#include "platform/View.h"
+#include "platform/toolkit/View.h"
 
 namespace render {
 
 struct Scene;
-
-// Whether `root`'s tree shows something besides what its views hold: a spinner turning, a caret blinking,
-// a finger on a control or a wheel, a wheel coasting. Such a tree is drawn afresh each frame.
-[[nodiscard]] bool changesOnItsOwn(const kit::ViewNode& root, const Scene& scene);
 
 class TreePicture {
  public:

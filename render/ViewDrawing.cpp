@@ -1,16 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view tree walk, and the views that show rather than take input: plain views, labels, image views
 // and the banner.
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "ImageDrawing.h"
 #include "Painter.h"
 #include "Shapes.h"
 #include "TextDrawing.h"
-#include "platform/BannerView.h"
-#include "platform/Control.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
+#include "platform/toolkit/BannerView.h"
+#include "platform/toolkit/Control.h"
+#include "platform/toolkit/ImageView.h"
+#include "platform/toolkit/Label.h"
+#include "platform/toolkit/Slider.h"
+#include "platform/core/Translation.h"
 
 namespace render {
 
@@ -55,7 +60,8 @@ std::size_t firstVisibleSubview(const kit::ViewNode& node) {
   const auto& subs = node.subviews;
   for (std::size_t j = subs.size(); j-- > 1;) {
     const auto& cover = subs[j];
-    if (!cover || cover->hidden || !cover->backgroundColor || cover->backgroundColor->a < 1 || cover->look.cornerRadius > 0)
+    if (!cover || cover->hidden || !cover->backgroundColor || cover->backgroundColor->a < 1 || cover->look.cornerRadius > 0 ||
+        hasStyle(cover->look, "fade-down") || hasStyle(cover->look, "fade-up"))
       continue;
     bool coversAll = true;
     for (std::size_t i = 0; i < j && coversAll; ++i)
@@ -75,15 +81,9 @@ bool hasStyle(const kit::Look& look, std::string_view word) {
   }
   return false;
 }
-bool Painter::drawsIn(const kit::Rect& r) const {
-  if (clip.empty()) return true;
-  for (const kit::Rect& c : clip)
-    if (r.minX() < c.maxX() && c.minX() < r.maxX() && r.minY() < c.maxY() && c.minY() < r.maxY()) return true;
-  return false;
-}
+bool Painter::drawsIn(const kit::Rect& r) const { return damage.touches(r); }
 
 bool Painter::isPressed(const kit::ViewNode& node) const {
-  if (scene.pressed && scene.pressed->node().get() == &node) return true;
   const auto* control = dynamic_cast<const kit::ControlNode*>(&node);
   return control && control->highlighted;
 }
@@ -96,7 +96,7 @@ void drawView(Painter& p, const kit::ViewNode& node) {
                          r.size.width + 2 * kit::kInkMargin, r.size.height + 2 * kit::kInkMargin);
   };
   // Drawing only where something changed, a view that draws nowhere there is passed over, subviews and all.
-  if (!p.clip.empty() && !p.drawsIn(onScreen(extent(node)))) return;
+  if (!p.damage.isWholeScreen() && !p.drawsIn(onScreen(extent(node)))) return;
   cairo_t* cr = p.cr;
   cairo_save(cr);
   cairo_translate(cr, node.frame.minX(), node.frame.minY());
@@ -105,8 +105,15 @@ void drawView(Painter& p, const kit::ViewNode& node) {
   if (p.drawsIn(onScreen(node.frame))) {
     if (node.backgroundColor && node.backgroundColor->a > 0) {
       roundedRect(cr, bounds, look.cornerRadius);
-      setColor(cr, *node.backgroundColor);
-      cairo_fill(cr);
+      if (const bool down = hasStyle(look, "fade-down"); down || hasStyle(look, "fade-up")) {
+        // A soft shade: the colour at one edge, nothing at the other.
+        kit::Color clear = *node.backgroundColor;
+        clear.a = 0;
+        fillVertical(cr, bounds, down ? *node.backgroundColor : clear, down ? clear : *node.backgroundColor);
+      } else {
+        setColor(cr, *node.backgroundColor);
+        cairo_fill(cr);
+      }
     }
     drawContent(p, node);
     if (look.borderWidth > 0) {
@@ -136,8 +143,38 @@ void drawLabel(Painter& p, const kit::ViewNode& node) {
   style.lines = std::max(0, look.numberOfLines);
   const kit::Rect bounds = kit::makeRect(0, 0, node.frame.size.width, node.frame.size.height);
   std::optional<TextShadow> shadow;
-  if (hasStyle(look, "shadow")) shadow = TextShadow{{0, 0, 0, 0.55f}, {0, 1}};
-  drawText(p, label.text, style, bounds, look.textColor.value_or(kit::Color::black()), VerticalAlign::Center, shadow);
+  if (hasStyle(look, "shadow")) shadow = TextShadow{{0, 0, 0, 0.45f}, {0, 1}};
+  kit::Color color = look.textColor.value_or(kit::Color::black());
+  if (hasStyle(look, "slide-caption")) {
+    // The slide bar's caption fades as the thumb leaves the start, and is gone before it is half way.
+    color.a *= 1.0f - std::clamp(sliderProgress(node) * 2.2f, 0.0f, 1.0f);
+    if (color.a <= 0) return;
+  }
+  const std::string text = hasStyle(look, "clock-minutes") ? clockMinutes(label.text) : label.text;
+  drawText(p, text, style, bounds, color, VerticalAlign::Center, shadow);
+}
+
+std::string clockMinutes(const std::string& minutes) {
+  // Whole minutes only, "60" and more: anything else is shown as it is.
+  if (minutes.empty() || minutes.size() > 9 || !std::all_of(minutes.begin(), minutes.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return minutes;
+  const long m = std::stol(minutes);
+  if (m < 60) return minutes;
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", m / 60, m % 60);
+  return text;
+}
+
+float sliderProgress(const kit::ViewNode& caption) {
+  const auto bar = caption.superview.lock();
+  if (!bar) return 0;
+  for (const auto& sibling : bar->subviews) {
+    if (!sibling || sibling->kind() != kit::ViewKind::Slider) continue;
+    const auto& slider = static_cast<const kit::SliderNode&>(*sibling);
+    const float travel = slider.travel();
+    return travel > 0 ? std::clamp(slider.thumbRect().minX() / travel, 0.0f, 1.0f) : 0.0f;
+  }
+  return 0;
 }
 
 void drawImageView(Painter& p, const kit::ViewNode& node) {
@@ -172,31 +209,32 @@ void drawBanner(Painter& p, const kit::ViewNode& node) {
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, w, h);
   cairo_clip(cr);
+  // Flat, as the screens are: a dark band, a hairline along its top.
   cairo_rectangle(cr, 0, 0, w, h);
-  fillVertical(cr, bounds, rgb(38, 44, 62), rgb(12, 14, 22));
-  cairo_rectangle(cr, 0, 0, w, h / 2);
-  fillVertical(cr, kit::makeRect(0, 0, w, h / 2), {1, 1, 1, 0.10f}, {1, 1, 1, 0.02f});
-  cairo_rectangle(cr, 0, 0, w, 1);
-  setColor(cr, {1, 1, 1, 0.25f});
+  setColor(cr, rgb(28, 32, 44));
   cairo_fill(cr);
+  cairo_rectangle(cr, 0, 0, w, 1);
+  setColor(cr, {1, 1, 1, 0.12f});
+  cairo_fill(cr);
+  (void)bounds;
 
   // Our icon: a green tile with the handset.
   const float tile = std::min(36.0f, h - 10);
   const kit::Rect icon = kit::makeRect(8, (h - tile) / 2, tile, tile);
   roundedRect(cr, icon, tile * 0.22f);
-  fillVertical(cr, icon, rgb(116, 227, 108), rgb(20, 163, 58));
+  setColor(cr, rgb(52, 199, 89));
+  cairo_fill(cr);
   setColor(cr, kit::Color::white());
   fillHandset(cr, inset(icon, tile * 0.2f, tile * 0.2f));
 
   // The name bold, the line after it plain.
-  const std::string text = "Pellimore \u2014 stage a call any time";
+  const std::string text = N_("Pellimore \u2014 stage a call any time");
   TextStyle style;
   style.size = 14;
   style.boldStart = 0;
   style.boldEnd = 9;  // "Pellimore"
   const float textX = icon.maxX() + 10;
-  drawText(p, text, style, kit::makeRect(textX, 0, w - textX - 26, h), kit::Color::white(), VerticalAlign::Center,
-           TextShadow{{0, 0, 0, 0.6f}, {0, -1}});
+  drawText(p, text, style, kit::makeRect(textX, 0, w - textX - 26, h), kit::Color::white(), VerticalAlign::Center);
   // A chevron: the banner opens something when tapped.
   cairo_move_to(cr, w - 18, h / 2 - 6);
   cairo_line_to(cr, w - 12, h / 2);

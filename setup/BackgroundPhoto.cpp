@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The background photo: picked from the saved-photos album, shown in the previews as picked and as the call
 // background after a JPEG round trip, and stored as JPEG under "image" (written, never read).
 #include "app/ViewController.h"
-#include "platform/Log.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/Log.h"
+#include "platform/store/UserDefaults.h"
 
 void ViewController::CHBG(Control*) {
   auto picker = std::make_shared<kit::ImagePickerController>();
@@ -25,6 +26,7 @@ void ViewController::imagePickerController_didFinishPickingImage_editingInfo(kit
     kit::UserDefaults& defaults = kit::UserDefaults::standardUserDefaults();
     defaults.setObject(jpeg, "image");
     defaults.synchronize();
+    m_photo = jpeg;
     ui.BG.setImage(kit::Image::imageWithData(jpeg));
   }
   if (auto* parent = picker.parentViewController()) parent->dismissModalViewControllerAnimated(true);

@@ -1,9 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The caller: a typed name, or the first and last names of a contact picked from the address book.
 #include "app/ViewController.h"
-#include "platform/Device.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/Log.h"
+#include "platform/people/NumberOrigin.h"
+#include "platform/toolkit/Device.h"
+#include "platform/toolkit/NotificationCenter.h"
 
 void ViewController::Next1(Control*) {
+  // Leaving the ringtone list (its Done) leaves no preview playing behind it.
+  stopPreview();
   if (!ui.Text.text().empty()) {
     show(ui.next1);
     return;
@@ -28,13 +33,32 @@ void ViewController::displayPerson(const kit::Person& person) {
   // "First Last" (family name first for Han, Hangul and Kana names); with one name only that name, never
   // a stray space; with neither, the card's formatted name, its organisation or its first number. A card
   // that gives none of them leaves the field as the user left it.
-  if (const std::string name = person.displayName(); !name.empty()) ui.Text.setText(name);
+  if (const std::string name = person.displayName(); !name.empty()) {
+    ui.Text.setText(name);
+    m_pickedName = name;
+    m_pickedLabel = person.phoneLabel;
+  }
 
   kit::Device::currentDevice().setProximityMonitoringEnabled(true);
   // One registration however many contacts are picked, so each change is handled once.
   auto& center = kit::NotificationCenter::defaultCenter();
   center.removeObserver(this);
   center.addObserver(this, [this] { proximityStateDidChange(); }, kit::kDeviceProximityStateDidChangeNotification);
+}
+
+std::string ViewController::callerLabel(const std::string& caller) {
+  // A name of spaces only is no name: a phone shows nothing under a caller it cannot name.
+  if (caller.find_first_not_of(' ') == std::string::npos) return {};
+  if (caller == m_pickedName) return m_pickedLabel.empty() ? "mobile" : m_pickedLabel;
+  if (!kit::looksLikePhoneNumber(caller)) return "mobile";
+  // Typed as it stays on the screen; under it, the city or country it comes from.
+  const auto origin = kit::numberOrigin(caller, kit::environmentPhoneLocale());
+  if (origin) return *origin;
+  if (!m_toldNumbersMissing) {
+    m_toldNumbersMissing = true;
+    kit::logNotice(origin.error().message + ": a typed number is labelled \"mobile\"");
+  }
+  return "mobile";
 }
 
 void ViewController::proximityStateDidChange() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 35 delays a call can take to come in: the label the picker shows and its value in seconds.
 // The labels are exact texts: rows 10 to 27 and 29 to 32 have two spaces before the unit word.

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The delay picker and the delay lookup: picking a row copies its label into the delay label; starting a
 // call looks the label up and writes its number of seconds into the delay value.
 #include "app/ViewController.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "setup/DelayTable.h"
 
 void ViewController::setUpDelayValue() { ui.pickerSolution.setText("10"); }

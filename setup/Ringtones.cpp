@@ -1,30 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ringtone catalogue: eight names, each with the file it plays. The choice lives in the ringtone label.
 #include <array>
 #include <optional>
 #include <string_view>
 
 #include "app/ViewController.h"
-#include "platform/Bundle.h"
-#include "platform/Log.h"
-#include "platform/Text.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "platform/core/Text.h"
 
 namespace {
 
 struct Ringtone {
   std::string_view name;
   std::string_view pathFormat;
+  const char* button;  // its row in the ringtone list
 };
 
 constexpr std::array<Ringtone, 8> kCatalogue{{
-    {"Marimba", "%@/ring.m4r"},
-    {"Alarm", "%@/Alarm.m4r"},
-    {"Ascending", "%@/Ascending.m4r"},
-    {"Old Phone", "%@/Old Phone.m4r"},
-    {"Sci-Fi", "%@/Sci-Fi.m4r"},
-    {"Sonar", "%@/Sonar.m4r"},
-    {"Time Passing", "%@/Time Passing.m4r"},
-    {"Xylophone", "%@/Xylophone.m4r"},
+    {"Marimba", "%@/ring.m4r", "marimbaButton"},
+    {"Alarm", "%@/Alarm.m4r", "alarmButton"},
+    {"Ascending", "%@/Ascending.m4r", "ascendingButton"},
+    {"Old Phone", "%@/Old Phone.m4r", "oldPhoneButton"},
+    {"Sci-Fi", "%@/Sci-Fi.m4r", "sciFiButton"},
+    {"Sonar", "%@/Sonar.m4r", "sonarButton"},
+    {"Time Passing", "%@/Time Passing.m4r", "timePassingButton"},
+    {"Xylophone", "%@/Xylophone.m4r", "xylophoneButton"},
 }};
+
+constexpr std::string_view kChosenMark = "  \u2713";  // a check mark after the chosen ringtone's name
 
 // The file of the ringtone the label names; none for a name not in the catalogue.
 std::optional<kit::URL> chosenRingtone(const std::string& chosen) {
@@ -37,7 +41,26 @@ std::optional<kit::URL> chosenRingtone(const std::string& chosen) {
 
 }  // namespace
 
-void ViewController::setUpRingtoneLabel() { ui.picker.setText("Marimba"); }
+void ViewController::setUpRingtoneLabel() {
+  ui.picker.setText("Marimba");
+  showRingtoneChoice();
+}
+
+void ViewController::showRingtoneChoice() {
+  for (const auto& tone : kCatalogue)
+    if (auto row = m_interface.find(tone.button).as<kit::Button>())
+      row.setTitle(std::string(tone.name) + (tone.name == ui.picker.text() ? std::string(kChosenMark) : std::string()));
+  // The preview control says what a press does: while a preview is on it stops it, else it plays the
+  // ringtone chosen (also when one chosen before still sounds: the press replaces it).
+  if (auto preview = m_interface.find("previewButton").as<kit::Button>())
+    preview.setTitle(kit::intValue(pr) == 1 ? "Stop" : "Play");
+}
+
+void ViewController::choose(const char* ringtone) {
+  ui.picker.setText(ringtone);
+  pr = "0";
+  showRingtoneChoice();
+}
 
 void ViewController::sound() {
   const auto url = chosenRingtone(ui.picker.text());
@@ -63,13 +86,21 @@ void ViewController::Preview(Control*) {
     sound();
     pr = "1";
   }
+  showRingtoneChoice();
 }
 
-void ViewController::ONE(Control*) { ui.picker.setText("Marimba"), pr = "0"; }
-void ViewController::TWO(Control*) { ui.picker.setText("Alarm"), pr = "0"; }
-void ViewController::THREE(Control*) { ui.picker.setText("Ascending"), pr = "0"; }
-void ViewController::FOUR(Control*) { ui.picker.setText("Old Phone"), pr = "0"; }
-void ViewController::FIVE(Control*) { ui.picker.setText("Sci-Fi"), pr = "0"; }
-void ViewController::SIX(Control*) { ui.picker.setText("Sonar"), pr = "0"; }
-void ViewController::SEVEN(Control*) { ui.picker.setText("Time Passing"), pr = "0"; }
-void ViewController::EIGHT(Control*) { ui.picker.setText("Xylophone"), pr = "0"; }
+void ViewController::stopPreview() {
+  if (kit::intValue(pr) != 1) return;
+  audioPlayer.stop();
+  pr = "0";
+  showRingtoneChoice();
+}
+
+void ViewController::ONE(Control*) { choose("Marimba"); }
+void ViewController::TWO(Control*) { choose("Alarm"); }
+void ViewController::THREE(Control*) { choose("Ascending"); }
+void ViewController::FOUR(Control*) { choose("Old Phone"); }
+void ViewController::FIVE(Control*) { choose("Sci-Fi"); }
+void ViewController::SIX(Control*) { choose("Sonar"); }
+void ViewController::SEVEN(Control*) { choose("Time Passing"); }
+void ViewController::EIGHT(Control*) { choose("Xylophone"); }

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The end-to-end test: the real binary in a real window on a private X server (Xvfb), driven with xdotool.
 # It skips when Xvfb is not installed. Its helpers also drive the window benchmarks.
 add_library(pellimore_e2e_support STATIC

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where the diagnostic lines of a window go: a real journald in a private mount namespace (skipped where
 # one cannot be made).
 add_test(NAME DiagnosticsInTheJournal

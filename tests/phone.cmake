@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The phone's desktop services (feedbackd, logind, notifications, the single instance) on private buses,
 # from their clients in this process up to the app in a window; and the window on Wayland compositors.
 # Skips what is not installed.
@@ -5,13 +6,20 @@ pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
 add_executable(pellimore_give_seat ${CMAKE_CURRENT_LIST_DIR}/desktop/GiveSeat.cpp)
 target_link_libraries(pellimore_give_seat PRIVATE PkgConfig::WAYLAND_CLIENT)
 
+# A peer on the bus that answers as it is told, right or wrong (the bus-peer table).
+pkg_check_modules(FAKE_PEER_GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
+add_executable(pellimore_fake_peer ${CMAKE_CURRENT_LIST_DIR}/desktop/FakePeer.cpp)
+target_link_libraries(pellimore_fake_peer PRIVATE PkgConfig::FAKE_PEER_GIO)
+
 add_executable(pellimore_desktop_tests ${CMAKE_CURRENT_LIST_DIR}/desktop/PhoneServicesTest.cpp
+                                       ${CMAKE_CURRENT_LIST_DIR}/desktop/BusPeerTest.cpp
                                        ${CMAKE_CURRENT_LIST_DIR}/desktop/WaylandTest.cpp
                                        ${CMAKE_CURRENT_LIST_DIR}/desktop/WindowSizeTest.cpp)
 target_link_libraries(pellimore_desktop_tests PRIVATE pellimore_e2e_support pellimore_window GTest::gtest GTest::gtest_main)
 target_compile_definitions(pellimore_desktop_tests PRIVATE PELLIMORE_BINARY="$<TARGET_FILE:pellimore>"
-                           PELLIMORE_GIVE_SEAT="$<TARGET_FILE:pellimore_give_seat>")
-add_dependencies(pellimore_desktop_tests pellimore pellimore_give_seat pellimore_resources pellimore_images
+                           PELLIMORE_GIVE_SEAT="$<TARGET_FILE:pellimore_give_seat>"
+                           PELLIMORE_FAKE_PEER="$<TARGET_FILE:pellimore_fake_peer>")
+add_dependencies(pellimore_desktop_tests pellimore pellimore_give_seat pellimore_fake_peer pellimore_resources pellimore_images
                  pellimore_ringtones pellimore_decoder)
 gtest_discover_tests(pellimore_desktop_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS desktop
                      SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")

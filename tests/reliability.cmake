@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The store's own unit tests read and write SQLite files directly (a foreign database, a stale WAL).
 target_link_libraries(pellimore_tests PRIVATE SQLite::SQLite3)
 

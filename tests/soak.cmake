@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The soak: ten thousand staged calls in one launch of the headless host, in a process of its own so that
 # its memory figures are its own. It runs in the normal suite and under the sanitizers (with fewer calls there).
 add_executable(pellimore_soak ${CMAKE_CURRENT_LIST_DIR}/soak/SoakTest.cpp)

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/headless/Dump.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "platform/ActivityIndicator.h"
-#include "platform/UserDefaults.h"
+#include "platform/toolkit/ActivityIndicator.h"
+#include "platform/store/UserDefaults.h"
 
 namespace headless {
 namespace {
@@ -22,7 +23,10 @@ Json describeView(const kit::View& view) {
   Json v = Json::object();
   v["hidden"] = view.isHidden();
   if (auto l = view.as<kit::Label>()) v["text"] = l.text();
-  if (auto t = view.as<kit::TextField>()) v["text"] = t.text();
+  if (auto t = view.as<kit::TextField>()) {
+    v["text"] = t.text();
+    if (t.isEditing()) v["editing"] = true;  // the keyboard is up for it
+  }
   if (auto b = view.as<kit::Button>()) {
     v["title"] = b.title();
     v["background"] = imageName(b.backgroundImage(kit::ControlState::Normal));

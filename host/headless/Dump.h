@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The state of the app as the `dump` command prints it.
 #include "app/ViewController.h"
 #include "host/headless/Trace.h"
-#include "platform/Platform.h"
+#include "platform/toolkit/Platform.h"
 
 namespace headless {
 

@@ -1,25 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/headless/HeadlessHost.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <map>
 
 #include "host/headless/Dump.h"
+#include "platform/core/Translation.h"
 #include "host/headless/VirtualTime.h"
-#include "platform/Device.h"
-#include "platform/Image.h"
-#include "platform/Interface.h"
-#include "platform/PickerSheet.h"
-#include "platform/Screen.h"
-#include "platform/UserDefaults.h"
+#include "platform/toolkit/Device.h"
+#include "platform/media/Image.h"
+#include "platform/toolkit/Interface.h"
+#include "platform/toolkit/PickerSheet.h"
+#include "platform/toolkit/Screen.h"
+#include "platform/store/UserDefaults.h"
 #include "render/Renderer.h"
 #include "render/SheetLayout.h"
 
 namespace headless {
 
 HeadlessHost::HeadlessHost(kit::PlatformConfig paths, std::ostream& trace, std::ostream& errors)
-    : m_paths(kit::withDefaults(std::move(paths))), m_errors(errors), m_trace(trace, m_clock) {}
+    : m_storeGiven(!paths.defaults.empty()), m_errors(errors), m_trace(trace, m_clock) {
+  m_paths = kit::withDefaults(std::move(paths));
+}
 
 HeadlessHost::~HeadlessHost() {
   if (m_platform) m_platform->silence();
@@ -36,7 +41,9 @@ const std::shared_ptr<ViewController>& HeadlessHost::controller() const {
 void HeadlessHost::launch(const Command&) {
   if (m_app) throw CommandError("the app is already running");
   kit::Image::clearCache();
+  m_launched = true;
   m_platform = std::make_unique<kit::Platform>(m_paths, m_clock, m_trace, m_audio, m_urls);
+  m_platform->setTopInset(m_statusBar.shown ? kit::StatusBar::kHeight : 0);
   m_trace.emit("launch");
   // Open the store first, so that a notice about it comes before anything the app does.
   if (const auto& notice = m_platform->defaults().notice(); !notice.empty()) m_trace.emit("notice", {{"text", notice}});
@@ -83,7 +90,7 @@ kit::View HeadlessHost::reachable(const std::string& id, const Command& c) const
   if (!v.isDescendantOf(vc.view())) throw CommandError("'" + id + "' is not on the screen: its panel is not shown");
   kit::Rect f = v.frameInRoot();
   kit::Point centre = f.center();
-  if (!kit::kScreenBounds.contains(centre)) throw CommandError("'" + id + "' is off the screen");
+  if (!kit::screenBounds().contains(centre)) throw CommandError("'" + id + "' is off the screen");
   kit::View hit = m_app->window().hitTest(centre);
   if (!hit || !hit.isDescendantOf(v)) {
     std::string by = hit && !hit.name().empty() ? " by '" + hit.name() + "'" : "";
@@ -105,13 +112,33 @@ void HeadlessHost::execute(const Command& c) {
       {"type", &HeadlessHost::type},           {"select", &HeadlessHost::select},     {"slide", &HeadlessHost::slide},
       {"alert", &HeadlessHost::answerAlert},   {"contact", &HeadlessHost::contact},   {"photo", &HeadlessHost::photo},
       {"cancel", &HeadlessHost::cancelPicker}, {"proximity", &HeadlessHost::proximity}, {"snapshot", &HeadlessHost::snapshot},
-      {"read", &HeadlessHost::read},           {"opener", &HeadlessHost::opener},
+      {"read", &HeadlessHost::read},           {"opener", &HeadlessHost::opener},     {"store", &HeadlessHost::store},
+      {"language", &HeadlessHost::language},
+      {"statusbar", &HeadlessHost::statusBar}, {"battery", &HeadlessHost::battery},   {"time", &HeadlessHost::time},
+      {"where", &HeadlessHost::where},
   };
   auto handler = kHandlers.find(c.name);
   if (handler == kHandlers.end()) throw CommandError("unknown command '" + c.name + "'");
   // Everything but launching, letting time pass and setting up the machine needs the app running.
-  if (c.name != "launch" && c.name != "wait" && c.name != "opener") requireRunning(c);
+  const bool machine = c.name == "opener" || c.name == "store" || c.name == "language" || c.name == "statusbar" ||
+                       c.name == "battery" || c.name == "time";
+  if (c.name != "launch" && c.name != "wait" && !machine && !(c.name == "read" && c.args[0] == "statusBar")) requireRunning(c);
   (this->*handler->second)(c);
+}
+
+void HeadlessHost::store(const Command&) {
+  if (m_launched) throw CommandError("'store scratch' comes before the first launch");
+  // A store named on the command line was named on purpose: the script's wish gives way to it.
+  if (m_storeGiven || m_scratch) return;
+  auto scratch = ScratchStore::make();
+  if (!scratch) throw CommandError(scratch.error().message);
+  m_paths.defaults = scratch->storePath();
+  m_scratch.emplace(std::move(*scratch));
+}
+
+void HeadlessHost::language(const Command& c) {
+  // What is drawn from now on (snapshots) is in this language; the trace keeps the texts as the app has them.
+  kit::useLanguage(c.args[0] == "en" ? std::string() : c.args[0]);
 }
 
 void HeadlessHost::wait(const Command& c) {
@@ -213,7 +240,7 @@ void HeadlessHost::contact(const Command& c) {
     if (n >= 0) index = static_cast<std::size_t>(n);
   } else {
     for (std::size_t i = 0; i < people.size(); ++i)
-      if (people[i].firstName.value_or("") == a[0] && people[i].lastName.value_or("") == a[1]) {
+      if (people.firstName(i) == a[0] && people.lastName(i) == a[1]) {
         index = i;
         break;
       }
@@ -242,13 +269,67 @@ void HeadlessHost::cancelPicker(const Command&) {
 
 void HeadlessHost::proximity(const Command& c) { m_platform->device().sensorChanged(c.args[0] == "near"); }
 
+kit::StatusBar HeadlessHost::statusBarNow() const {
+  kit::StatusBar bar = m_statusBar;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(m_clock.now()).count();
+  bar.time = kit::statusBarTime(m_wallAtZero + static_cast<std::time_t>(elapsed), m_hourCycle);
+  return bar;
+}
+
+void HeadlessHost::statusBar(const Command& c) {
+  m_statusBar.shown = c.args[0] == "shown";
+  if (m_platform) m_platform->setTopInset(m_statusBar.shown ? kit::StatusBar::kHeight : 0);
+}
+
+void HeadlessHost::battery(const Command& c) {
+  if (c.args[0] == "none") m_statusBar.battery.reset();
+  else m_statusBar.battery = kit::Battery{float(parseNumber(c.args[0], c.line, false)), c.args.size() == 2};
+}
+
+void HeadlessHost::time(const Command& c) {
+  const auto [hour, minute] = parseClockTime(c.args[0], c.line);
+  const auto elapsed = static_cast<std::time_t>(std::chrono::duration_cast<std::chrono::seconds>(m_clock.now()).count());
+  const std::time_t now = m_wallAtZero + elapsed;
+  std::tm local{};
+  localtime_r(&now, &local);
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = 0;
+  local.tm_isdst = -1;
+  m_wallAtZero = std::mktime(&local) - elapsed;
+}
+
+render::Scene HeadlessHost::scene() const {
+  render::Scene scene = render::sceneOf(m_app->window(), *m_platform, kit::nanosToSeconds(m_clock.now()));
+  scene.statusBar = statusBarNow();
+  return scene;
+}
+
 void HeadlessHost::snapshot(const Command& c) {
-  const render::Scene scene = render::sceneOf(m_app->window(), *m_platform, kit::nanosToSeconds(m_clock.now()));
-  if (const auto written = render::writePNG(scene, 2, c.args[0]); !written)
+  if (const auto written = render::writePNG(scene(), 2, c.args[0]); !written)
     throw CommandError("snapshot: " + written.error().message);
 }
 
+void HeadlessHost::where(const Command& c) {
+  const auto& vc = *controller();
+  kit::View v = vc.interface().find(c.args[0]);
+  if (!v && c.args[0] == "bannerView_") v = vc.bannerView_;
+  if (!v) throw CommandError("no element named '" + c.args[0] + "'");
+  // Where on the screen it lies, in points, as laid out for the screen's size.
+  const kit::Rect f = v.frameInRoot();
+  const kit::Size screen = m_platform->screenSize();
+  m_trace.emit("where", {{"id", c.args[0]},
+                         {"frame", {f.origin.x, f.origin.y, f.size.width, f.size.height}},
+                         {"screen", {screen.width, screen.height}}});
+}
+
 void HeadlessHost::read(const Command& c) {
+  if (c.args[0] == "statusBar" && !(m_app && controller()->interface().find(c.args[0]))) {  // not an element
+    const kit::StatusBar bar = statusBarNow();
+    const Json battery = bar.battery ? Json{{"level", bar.battery->level}, {"charging", bar.battery->charging}} : Json(nullptr);
+    m_trace.emit("read", {{"id", "statusBar"}, {"shown", bar.shown}, {"time", bar.time}, {"battery", battery}});
+    return;
+  }
   const auto& vc = *controller();
   kit::View v = vc.interface().find(c.args[0]);
   if (!v) throw CommandError("no element named '" + c.args[0] + "'");
@@ -257,7 +338,11 @@ void HeadlessHost::read(const Command& c) {
   m_trace.emit("read", fields);
 }
 
-void HeadlessHost::opener(const Command& c) { m_urls.setInstalled(c.args[0] == "installed"); }
+void HeadlessHost::opener(const Command& c) {
+  // web-only: an opener that finds no software centre for "appstream:" pages.
+  m_urls.setInstalled(c.args[0] != "missing");
+  m_urls.setSoftwareCentre(c.args[0] == "installed");
+}
 
 int HeadlessHost::run(std::string_view script, const std::string& scriptName) {
   std::vector<Command> commands;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/headless/Script.h"
 
 #include <charconv>
@@ -68,6 +69,19 @@ long parseIndex(const std::string& word, int line) {
   return v;
 }
 
+std::pair<int, int> parseClockTime(const std::string& word, int line) {
+  int hour = -1, minute = -1;
+  const auto colon = word.find(':');
+  const auto whole = [](std::string_view part, int& out) {
+    auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+    return ec == std::errc() && ptr == part.data() + part.size() && part.size() <= 2 && !part.empty();
+  };
+  if (colon == std::string::npos || !whole(std::string_view(word).substr(0, colon), hour) ||
+      !whole(std::string_view(word).substr(colon + 1), minute) || hour < 0 || hour > 23 || minute < 0 || minute > 59)
+    throw ScriptError(line, "'" + word + "' is not a time of day (HH:MM, 00:00 to 23:59)");
+  return {hour, minute};
+}
+
 std::vector<Command> parseScript(std::string_view text) {
   struct Arity {
     std::size_t min, max;
@@ -76,7 +90,8 @@ std::vector<Command> parseScript(std::string_view text) {
       {"launch", {0, 0}}, {"quit", {0, 0}},      {"tap", {1, 1}},   {"send", {1, 1}},    {"type", {2, 2}},
       {"select", {2, 2}}, {"slide", {2, 2}},     {"alert", {1, 1}}, {"contact", {1, 2}}, {"photo", {1, 1}},
       {"cancel", {0, 0}}, {"proximity", {1, 1}}, {"wait", {1, 1}},  {"dump", {0, 0}},    {"snapshot", {1, 1}},
-      {"read", {1, 1}},   {"opener", {1, 1}},
+      {"read", {1, 1}},   {"opener", {1, 1}},  {"store", {1, 1}},  {"language", {1, 1}}, {"statusbar", {1, 1}},
+      {"battery", {1, 2}}, {"time", {1, 1}}, {"where", {1, 1}},
   };
   std::vector<Command> out;
   int lineNumber = 0;
@@ -105,8 +120,19 @@ std::vector<Command> parseScript(std::string_view text) {
       if (c.name == "contact" && c.args.size() == 1) parseIndex(c.args[0], lineNumber);
       if (c.name == "proximity" && c.args[0] != "near" && c.args[0] != "far")
         throw ScriptError(lineNumber, "proximity takes near or far");
-      if (c.name == "opener" && c.args[0] != "missing" && c.args[0] != "installed")
-        throw ScriptError(lineNumber, "opener takes missing or installed");
+      if (c.name == "opener" && c.args[0] != "missing" && c.args[0] != "installed" && c.args[0] != "web-only")
+        throw ScriptError(lineNumber, "opener takes missing, installed or web-only");
+      if (c.name == "language" && (c.args[0].empty() || c.args[0].find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_@") != std::string::npos))
+        throw ScriptError(lineNumber, "language takes a language code such as de or pt_BR");
+      if (c.name == "store" && c.args[0] != "scratch") throw ScriptError(lineNumber, "store takes scratch");
+      if (c.name == "statusbar" && c.args[0] != "shown" && c.args[0] != "hidden")
+        throw ScriptError(lineNumber, "statusbar takes shown or hidden");
+      if (c.name == "battery" && !(c.args.size() == 1 && c.args[0] == "none")) {
+        const double level = parseNumber(c.args[0], lineNumber, false);
+        if (level > 100) throw ScriptError(lineNumber, "a battery's level runs from 0 to 100, not " + c.args[0]);
+        if (c.args.size() == 2 && c.args[1] != "charging") throw ScriptError(lineNumber, "battery takes none, or a level and charging");
+      }
+      if (c.name == "time") parseClockTime(c.args[0], lineNumber);
       out.push_back(std::move(c));
     }
     if (end == std::string_view::npos) break;

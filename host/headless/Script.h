@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The headless host's script language: one command a line, `#` starts a comment, a word with spaces is
 // written in double quotes (with \" \\ and \n inside). Scripts only drive the app; they cannot run commands.
 // Lines end in LF, CRLF or a lone CR (old Mac editors); a UTF-8 byte-order mark at the start is skipped.
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -34,5 +36,7 @@ std::vector<Command> parseScript(std::string_view text);
 // A non-negative decimal number of seconds, or a value for a slider; throws ScriptError.
 double parseNumber(const std::string& word, int line, bool allowNegative);
 long parseIndex(const std::string& word, int line);
+// A time of day, "HH:MM" (`time`): the hour and the minute.
+std::pair<int, int> parseClockTime(const std::string& word, int line);
 
 }  // namespace headless

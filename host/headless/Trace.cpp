@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/headless/Trace.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
-#include "platform/AlertView.h"
+#include "platform/toolkit/AlertView.h"
 
 namespace headless {
 

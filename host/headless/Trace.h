@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The headless trace: every report of the toolkit as one JSON object a line, "t" and "event" first.
 // Texts are UTF-8; a byte that is not (a Latin-1 file name, say) is written as U+FFFD, the
@@ -8,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "platform/Clock.h"
-#include "platform/Observer.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Observer.h"
 
 namespace headless {
 

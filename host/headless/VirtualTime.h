@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Time on the virtual clock passes only when a script waits: the clock moves from one timer's deadline
 // to the next, and each timer fires at its own time, as it would have on the phone.
-#include "platform/Clock.h"
-#include "platform/RunLoop.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
 
 namespace headless {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The app's id on the desktop: its bus name, its desktop entry and its icon are named after it.
 namespace window {

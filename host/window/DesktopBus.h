@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop's message buses (the session bus and the system bus), reached from a thread of their own so
 // that the window never waits on a service. Jobs run there in the order they were posted; what a job

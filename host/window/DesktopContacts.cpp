@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/DesktopContacts.h"
 
-#include <cstring>
 #include <iostream>
 
-#include "platform/DesktopAddressBook.h"
+#include "host/window/BusReply.h"
+#include "platform/people/DesktopAddressBook.h"
 
 namespace window {
 
@@ -13,23 +14,16 @@ namespace {
 bool serviceOnBus(GDBusConnection* c, const char* name) {
   for (const char* method : {"ListNames", "ListActivatableNames"}) {
     VariantRef reply(g_dbus_connection_call_sync(c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                                 method, nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE,
+                                                 method, nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
                                                  DesktopBus::kCallTimeoutMs, nullptr, nullptr));
-    if (!reply) continue;
-    GVariantIter* names = nullptr;
-    const gchar* each = nullptr;
-    bool found = false;
-    g_variant_get(reply.v, "(as)", &names);
-    while (!found && g_variant_iter_next(names, "&s", &each)) found = std::strcmp(each, name) == 0;
-    g_variant_iter_free(names);
-    if (found) return true;
+    if (reply && reply::listsName(reply.v, name).value_or(false)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-DesktopContacts::DesktopContacts(DesktopBus& bus, std::function<void(kit::AddressBookContents)> ready)
+DesktopContacts::DesktopContacts(DesktopBus& bus, std::function<void(kit::PeopleBook)> ready)
     : m_bus(bus), m_ready(std::move(ready)) {
   m_bus.post(Bus::Session, [this](GDBusConnection* c) {
     if (c && serviceOnBus(c, kService)) {
@@ -41,13 +35,15 @@ DesktopContacts::DesktopContacts(DesktopBus& bus, std::function<void(kit::Addres
 }
 
 DesktopContacts::~DesktopContacts() {
+  m_stop.request_stop();
   m_bus.postAndWait(Bus::Session, [](GDBusConnection*) {});  // the look-up above has run
   if (m_reading.valid()) m_reading.wait();
 }
 
 void DesktopContacts::read() {
-  m_reading = std::async(std::launch::async, [this] {
-    auto book = kit::loadDesktopAddressBook();
+  m_reading = std::async(std::launch::async, [this, stop = m_stop.get_token()] {
+    auto book = kit::loadDesktopAddressBook(stop);
+    if (stop.stop_requested()) return;  // quitting: nothing to tell
     if (!book) {
       std::cerr << "pellimore: " << book.error().message << "; the contacts come from the vCard file\n";
       return;

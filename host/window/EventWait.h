@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's loop sleeps in SDL's event wait until input arrives or the next deadline comes, never
 // polling. SDL waits in whole milliseconds: the wait is rounded up, so a deadline is never woken early.
@@ -5,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 namespace window {
 

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which part of the screen a new frame changes: the smallest rectangle holding every pixel that differs
 // from the frame before. Only that part is copied to the texture, and a frame that changes nothing is not
 // put on the screen again.
 #include <cstdint>
 
-#include "platform/Geometry.h"
+#include "platform/core/Geometry.h"
 
 namespace window {
 

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/Haptics.h"
 
 #include <iostream>
 
 #include "host/window/AppId.h"
+#include "host/window/BusReply.h"
 
 namespace window {
 
@@ -26,11 +28,17 @@ void Haptics::vibrate() {
     VariantRef reply(g_dbus_connection_call_sync(c, "org.sigxcpu.Feedback", "/org/sigxcpu/Feedback",
                                                  "org.sigxcpu.Feedback", "TriggerFeedback",
                                                  g_variant_new("(ssa{sv}i)", kAppId, kEvent, &hints, -1),
-                                                 G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+                                                 nullptr, G_DBUS_CALL_FLAGS_NONE,
                                                  DesktopBus::kCallTimeoutMs, nullptr, error.out()));
     if (!reply) {
       m_unavailable = true;
       std::cerr << "pellimore: feedbackd cannot be reached (" << error.message()
+                << "): vibrations shake the window only\n";
+      return;
+    }
+    if (const auto id = reply::anyUint(reply.v); !id) {
+      m_unavailable = true;
+      std::cerr << "pellimore: feedbackd did not take the vibration (" << id.error().message
                 << "): vibrations shake the window only\n";
     }
   });

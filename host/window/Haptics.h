@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The phone's vibration motor, through feedbackd (the haptic, LED and sound feedback service of Linux
 // phones) on the session bus. feedbackd 0.0.3 offers events and feedback themes only, no haptic pattern

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/IdleInhibitor.h"
 
 #include <iostream>
 
 #include "host/window/AppId.h"
+#include "host/window/BusReply.h"
 
 namespace window {
 namespace {
@@ -14,11 +16,9 @@ constexpr std::uint32_t kInhibitIdle = 8;  // the session manager's flag for "th
 bool hasOwner(GDBusConnection* session, const char* name) {
   ErrorRef error;
   VariantRef reply(g_dbus_connection_call_sync(session, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                               "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
+                                               "NameHasOwner", g_variant_new("(s)", name), nullptr,
                                                G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, error.out()));
-  gboolean owned = FALSE;
-  if (reply) g_variant_get(reply.v, "(b)", &owned);
-  return owned != FALSE;
+  return reply && reply::flag(reply.v).value_or(false);
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ void IdleInhibitor::take(GDBusConnection* session) {
   ErrorRef error;
   VariantRef reply(g_dbus_connection_call_sync(
       session, kSessionManager, kSessionManagerPath, kSessionManager, "Inhibit",
-      g_variant_new("(susu)", kAppId, 0u, "A staged call is due", kInhibitIdle), G_VARIANT_TYPE("(u)"),
+      g_variant_new("(susu)", kAppId, 0u, "A staged call is due", kInhibitIdle), nullptr,
       G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, error.out()));
   if (!reply) {
     m_unavailable = true;
@@ -55,7 +55,14 @@ void IdleInhibitor::take(GDBusConnection* session) {
               << "): it may go dark during a staged call\n";
     return;
   }
-  g_variant_get(reply.v, "(u)", &m_cookie);
+  const auto cookie = reply::nonZeroUint(reply.v);
+  if (!cookie) {
+    m_unavailable = true;
+    std::cerr << "pellimore: the session manager gave no inhibitor (" << cookie.error().message
+              << "): the screen may go dark during a staged call\n";
+    return;
+  }
+  m_cookie = *cookie;
 }
 
 void IdleInhibitor::release(GDBusConnection* session) {

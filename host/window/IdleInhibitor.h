@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the screen from blanking while a staged call is under way, on desktops whose session manager
 // decides it: GNOME's and the phone shell Phosh's (org.gnome.SessionManager, an "idle" inhibitor, as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/Input.h"
 
 #include "host/window/SdlScreen.h"

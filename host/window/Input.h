@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A person's hands on the window: the mouse's left button or the first finger on a touch screen, the
 // scroll wheel and the keyboard's editing keys, turned into touches and keys for the toolkit's touch
@@ -7,8 +8,8 @@
 #include <optional>
 
 #include "host/window/SdlClipboard.h"
-#include "platform/Platform.h"
-#include "platform/TouchRouter.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/toolkit/TouchRouter.h"
 #include "render/Renderer.h"
 
 namespace window {

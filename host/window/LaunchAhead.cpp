@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/LaunchAhead.h"
 
 #include <sys/socket.h>
@@ -11,8 +12,8 @@
 #include <cstdlib>
 
 #include "host/window/FramePacing.h"
-#include "platform/Interface.h"
-#include "platform/Result.h"
+#include "platform/toolkit/Interface.h"
+#include "platform/core/Result.h"
 #include "render/Renderer.h"
 
 namespace window {
@@ -49,17 +50,16 @@ WindowApp::~WindowApp() {
   app.reset();
 }
 
-bool WindowApp::launch(std::string& error) {
+kit::Result<void> WindowApp::launch() {
   auto launched = std::make_unique<AppDelegate>();
   try {
     launched->application_didFinishLaunchingWithOptions();
   } catch (const kit::BadResultAccess& e) {  // a bad interface file
-    error = e.what();
     platform.silence();
-    return false;
+    return kit::fail(e.error());
   }
   app = std::move(launched);
-  return true;
+  return {};
 }
 
 render::Scene WindowApp::scene(double now) {
@@ -100,7 +100,8 @@ bool x11DisplayAnswers() {
 }
 
 LaunchAhead::LaunchAhead(WindowApp& app, render::FontWarmup& fonts, const kit::PlatformConfig& paths, float scale,
-                         bool waylandAnswered) {
+                         bool waylandAnswered, bool screenKnown) {
+  if (screenKnown) tellScreen(std::nullopt);
   m_thread = std::thread([this, &app, &fonts, paths, scale, waylandAnswered] {
     // Whatever escapes (memory running out) is handed to the main thread, which reports it as before.
     try {
@@ -113,7 +114,15 @@ LaunchAhead::LaunchAhead(WindowApp& app, render::FontWarmup& fonts, const kit::P
 }
 
 LaunchAhead::~LaunchAhead() {
+  tellScreen(std::nullopt);  // a launch still waiting for it goes on with the screen it has
   if (m_thread.joinable()) m_thread.join();
+}
+
+void LaunchAhead::tellScreen(std::optional<kit::Size> points) {
+  std::call_once(m_screenTold, [&] {
+    m_screen = points;
+    m_screenKnown.count_down();
+  });
 }
 
 void LaunchAhead::run(WindowApp& app, render::FontWarmup& fonts, const kit::PlatformConfig& paths, float scale,
@@ -127,13 +136,18 @@ void LaunchAhead::run(WindowApp& app, render::FontWarmup& fonts, const kit::Plat
   m_lockTold = true;
   m_lockKnown.count_down();
   if (!launching) return;
-  if (!app.launch(m_outcome.interfaceError)) return;
+  m_screenKnown.wait();
+  if (m_screen) app.platform.setScreenSize(*m_screen);
+  if (auto launch = app.launch(); !launch) {
+    m_outcome.interfaceError = launch.error().describe();
+    return;
+  }
   m_outcome.launched = true;
 
   // The frame's memory is touched (painted black, as each frame starts) while the fonts are being matched.
   const bool drawn = scale > 0;
-  const int width = static_cast<int>(std::lround(render::kScreenWidth * scale));
-  const int height = static_cast<int>(std::lround(render::kScreenHeight * scale));
+  const kit::Size screen = app.platform.screenSize();
+  const auto [width, height] = render::pixelSize(screen, drawn ? scale : 1);
   render::Surface pixels(drawn ? cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height) : nullptr);
   if (drawn && cairo_surface_status(pixels.get()) == CAIRO_STATUS_SUCCESS) {
     cairo_t* cr = cairo_create(pixels.get());
@@ -147,13 +161,13 @@ void LaunchAhead::run(WindowApp& app, render::FontWarmup& fonts, const kit::Plat
   // The first frame, as the window will draw it at this scale. Not when something on it moves: the
   // frame would show the moment it was drawn, not the one it is shown at.
   const double now = kit::nanosToSeconds(app.clock.now());
-  if (nextSpinnerStep(app.app->window(), now)) return;
+  if (const kit::View window = app.app->window(); window && kit::changesOnTheirOwn(*window.node(), now).next) return;
   app.observer.setDrawingScale(scale);
   cairo_t* cr = cairo_create(pixels.get());
   render::draw(cr, app.scene(now), scale);
   cairo_destroy(cr);
   cairo_surface_flush(pixels.get());
-  m_outcome.frame = FrameAhead{std::move(pixels), scale};
+  m_outcome.frame = FrameAhead{std::move(pixels), scale, screen};
 }
 
 std::optional<InstanceLock>& LaunchAhead::lock() {

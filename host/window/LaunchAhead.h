@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The app and the toolkit platform under it, as the window host holds them, and their launch ahead of the
 // window. Launching (reading the interface file, opening the settings store, the launch prompts) and
@@ -14,6 +15,7 @@
 #include <exception>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,9 +24,9 @@
 #include "host/window/SdlAudio.h"
 #include "host/window/SingleInstance.h"
 #include "host/window/WindowObserver.h"
-#include "platform/Clock.h"
-#include "platform/Platform.h"
-#include "platform/URLOpener.h"
+#include "platform/core/Clock.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/toolkit/URLOpener.h"
 #include "render/FontWarmup.h"
 #include "render/RenderCache.h"
 #include "render/Renderer.h"
@@ -40,9 +42,9 @@ struct WindowApp {
   WindowApp(const WindowApp&) = delete;
   WindowApp& operator=(const WindowApp&) = delete;
 
-  // Launches the app; false, with the message in `error`, for a bad interface file (the app is dropped
-  // and the platform silenced).
-  bool launch(std::string& error);
+  // Launches the app; the interface file's error when it is bad (the app is dropped and the platform
+  // silenced).
+  kit::Result<void> launch();
   // The launched app's screen as it shows at `now` (seconds on `clock`), drawn with `cache`.
   render::Scene scene(double now);
 
@@ -57,8 +59,9 @@ struct WindowApp {
 
 // A frame drawn before the window was there, at the scale the window was asked to draw at.
 struct FrameAhead {
-  render::Surface pixels;  // RGB24, 320 x 480 points at `scale`
+  render::Surface pixels;  // RGB24, `screen` at `scale`
   float scale = 0;
+  kit::Size screen;  // points
 };
 
 class LaunchAhead {
@@ -66,9 +69,11 @@ class LaunchAhead {
   // Starts at once, on a thread. The app is launched only once the display the window will open on has
   // answered (else a start without a display would go through the launch prompts and the store), and
   // only while this store is not another instance's (`lock` is taken first). A frame is drawn ahead when
-  // `scale` (the scale asked for on the command line) is known, 0 if not.
+  // `scale` (the scale asked for on the command line) is known, 0 if not. The app's screen is the
+  // platform's (`paths.screen`) when `screenKnown`; else the launch waits for tellScreen, since the
+  // banner's place on it is given once, when the view loads.
   LaunchAhead(WindowApp& app, render::FontWarmup& fonts, const kit::PlatformConfig& paths, float scale,
-              bool waylandAnswered);
+              bool waylandAnswered, bool screenKnown = true);
   ~LaunchAhead();  // waits for it
   LaunchAhead(const LaunchAhead&) = delete;
   LaunchAhead& operator=(const LaunchAhead&) = delete;
@@ -82,6 +87,8 @@ class LaunchAhead {
   // answer (then nothing is launched). Its window need not be open before it is known whether another
   // instance runs.
   std::optional<InstanceLock>& lock();
+  // The screen the window will show, in points, once the display is known (the first call counts).
+  void tellScreen(std::optional<kit::Size> points);
   // Waits for the launch. What escaped it (memory running out) is thrown here, on the main thread.
   Outcome wait();
 
@@ -94,6 +101,9 @@ class LaunchAhead {
   std::optional<InstanceLock> m_lock;
   std::latch m_lockKnown{1};
   bool m_lockTold = false;  // the thread has counted m_lockKnown down
+  std::latch m_screenKnown{1};
+  std::once_flag m_screenTold;
+  std::optional<kit::Size> m_screen;  // told by the main thread: read by the launch after m_screenKnown
   std::thread m_thread;
 };
 

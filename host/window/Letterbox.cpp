@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/Letterbox.h"
 
 #include <algorithm>
@@ -8,16 +9,16 @@
 namespace window {
 
 namespace {
-constexpr float kW = render::kScreenWidth, kH = render::kScreenHeight;
+constexpr float kScreenW = render::kScreenWidth, kScreenH = render::kScreenHeight;
 constexpr int kTitleBarRoom = 60;  // window decorations and a panel, roughly
 }  // namespace
 
-Letterbox fitScreen(int width, int height) {
+Letterbox fitScreen(int width, int height, kit::Size screen) {
   Letterbox box;
-  if (width <= 0 || height <= 0) return box;
-  box.scale = std::min(float(width) / kW, float(height) / kH);
-  box.width = std::clamp(static_cast<int>(std::lround(kW * box.scale)), 1, width);
-  box.height = std::clamp(static_cast<int>(std::lround(kH * box.scale)), 1, height);
+  if (width <= 0 || height <= 0 || !(screen.width > 0) || !(screen.height > 0)) return box;
+  box.scale = std::min(float(width) / screen.width, float(height) / screen.height);
+  box.width = std::clamp(static_cast<int>(std::lround(screen.width * box.scale)), 1, width);
+  box.height = std::clamp(static_cast<int>(std::lround(screen.height * box.scale)), 1, height);
   box.x = (width - box.width) / 2;
   box.y = (height - box.height) / 2;
   return box;
@@ -35,7 +36,7 @@ kit::Rect Letterbox::toOutput(kit::Rect screen) const {
 
 WindowSize windowSizeForScale(int scale) {
   scale = std::clamp(scale, 1, 2);
-  return {static_cast<int>(kW) * scale, static_cast<int>(kH) * scale};
+  return {static_cast<int>(kScreenW) * scale, static_cast<int>(kScreenH) * scale};
 }
 
 int defaultScale(int usableWidth, int usableHeight) {

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Where the 320 x 480-point phone screen lies in the window: as large as fits, its aspect kept, centred
-// between black bars; and the way back from a pixel of the window to a point of the screen.
-#include "platform/Geometry.h"
+// Where the phone screen lies in the window: as large as fits, its aspect kept, centred. The screen takes
+// the window's shape (its size in points is the window's), so it fills the window; only while a new size
+// is on its way to the screen are there bars beside it. And the way back from a pixel of the window to a
+// point of the screen.
+#include "platform/core/Geometry.h"
 
 namespace window {
 
@@ -17,8 +20,8 @@ struct Letterbox {
   [[nodiscard]] kit::Rect toOutput(kit::Rect screen) const;
 };
 
-// The screen fitted into an output of `width` x `height` pixels.
-Letterbox fitScreen(int width, int height);
+// The screen of `screen` points fitted into an output of `width` x `height` pixels.
+Letterbox fitScreen(int width, int height, kit::Size screen = {320, 480});
 
 // How large the window opens, in window units, for a `scale` of 1 or 2.
 struct WindowSize {

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/Mixer.h"
 
 #include <algorithm>
 
-#include "platform/AudioStream.h"
+#include "platform/media/AudioStream.h"
 
 namespace window {
 

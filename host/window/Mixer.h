@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound of the current player, as the audio device asks for it: the PCM played `plays` times in a
 // row (0: without end), or a stream that plays itself. The device is opened in the format every sound is
@@ -8,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/AudioOutput.h"
+#include "platform/core/AudioOutput.h"
 
 namespace window {
 

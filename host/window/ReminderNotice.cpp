@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/ReminderNotice.h"
 
 #include <iostream>
 
 #include "host/window/AppId.h"
+#include "host/window/BusReply.h"
 
 namespace window {
 
@@ -34,11 +36,17 @@ void ReminderNotice::subscribe(GDBusConnection* c) {
       [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
          gpointer data) {
         auto* self = static_cast<ReminderNotice*>(data);
-        guint32 id = 0;
-        const gchar* action = nullptr;
-        g_variant_get(parameters, "(u&s)", &id, &action);
+        const auto invoked = reply::actionInvoked(parameters);
+        if (!invoked) {
+          // Said once: a service that sends malformed signals sends many.
+          if (!self->m_toldBadSignal)
+            std::cerr << "pellimore: the notification service sent a malformed ActionInvoked (" << invoked.error().message
+                      << "): ignored\n";
+          self->m_toldBadSignal = true;
+          return;
+        }
         for (const auto& entry : self->m_ids)
-          if (entry.second == id) self->m_bus.toMain(self->m_raise);
+          if (entry.second == invoked->id) self->m_bus.toMain(self->m_raise);
       },
       this, nullptr);
 }
@@ -66,16 +74,21 @@ int ReminderNotice::post(const std::string& title, const std::string& body) {
     VariantRef reply(g_dbus_connection_call_sync(
         c, kNotifications, kNotificationsPath, kNotifications, "Notify",
         g_variant_new("(susssasa{sv}i)", "Pellimore", 0u, kAppId, title.c_str(), body.c_str(), &actions, &hints, 0),
-        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, error.out()));
+        nullptr, G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, error.out()));
     if (!reply) {
       m_unavailable = true;
       std::cerr << "pellimore: no notification service (" << error.message()
                 << "): the reminder shows in the window only\n";
       return;
     }
-    guint32 id = 0;
-    g_variant_get(reply.v, "(u)", &id);
-    m_ids[number] = id;
+    const auto id = reply::nonZeroUint(reply.v);
+    if (!id) {
+      m_unavailable = true;
+      std::cerr << "pellimore: the notification service gave no notification (" << id.error().message
+                << "): the reminder shows in the window only\n";
+      return;
+    }
+    m_ids[number] = *id;
   });
   return number;
 }

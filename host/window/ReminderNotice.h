@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The reminder reaches a person who is not looking at the window: a desktop notification
 // (org.freedesktop.Notifications on the session bus: the reminder's title and text, critical urgency,
@@ -34,6 +35,7 @@ class ReminderNotice {
   GDBusConnection* m_subscribed = nullptr;  // bus thread
   guint m_subscription = 0;                 // bus thread
   bool m_unavailable = false;               // bus thread
+  bool m_toldBadSignal = false;             // bus thread
 };
 
 }  // namespace window

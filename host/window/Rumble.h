@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A vibration felt in the hands where a game controller can rumble. SDL's joystick support is started on
 // the first vibration only, with its events switched off: with them on, SDL's event wait would poll.

@@ -1,6 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/SdlAudio.h"
 
+#include <sched.h>
+
 #include <iostream>
+#include <string>
+
+#include "platform/core/Log.h"
 
 namespace window {
 
@@ -23,7 +29,13 @@ SdlAudio::~SdlAudio() {
 }
 
 void SdlAudio::noDevice() {
-  if (!m_told) std::cerr << "pellimore: no sound: " << SDL_GetError() << '\n';
+  // What it means for the user, once; SDL's own words ("ALSA: Couldn't open audio device: Host is down")
+  // are a detail for the journal, or standard error with --verbose.
+  if (!m_told) {
+    std::cerr << "pellimore: no sound: no sound device or sound server could be opened, so calls ring silently"
+                 " (--verbose tells why)\n";
+    kit::logDetail(std::string("no sound: ") + SDL_GetError());
+  }
   m_told = true;
   if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   m_subsystem = false;
@@ -36,6 +48,9 @@ bool SdlAudio::startSubsystem() {
   SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "phone", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pellimore", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Ringtone", SDL_HINT_DEFAULT);
+  // The audio thread at the realtime priority a sound server's own gets (SCHED_RR, through rtkit where the
+  // process may not set it itself), so that on a slow core the ring is not late behind a frame's drawing.
+  SDL_SetHintWithPriority(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     noDevice();
     return false;
@@ -78,6 +93,10 @@ void SdlAudio::prepare() {
 
 void SDLCALL SdlAudio::callback(void* self, Uint8* stream, int bytes) {
   auto* audio = static_cast<SdlAudio*>(self);
+  if (audio->m_callbacks.fetch_add(1) == 0) {
+    const int policy = sched_getscheduler(0);
+    audio->m_realtime = policy == SCHED_RR || policy == SCHED_FIFO;
+  }
   Mixer& mixer = *audio->m_mixer;
   const int frames = bytes / static_cast<int>(sizeof(float)) / mixer.channels();
   if (mixer.fill(reinterpret_cast<float*>(stream), frames) && audio->m_endedEvent) {
@@ -115,7 +134,20 @@ void SdlAudio::play(std::shared_ptr<const kit::PlayingSound> sound) {
     old = m_mixer->take();
     return;
   }
+  const unsigned before = m_callbacks.load();
   SDL_PauseAudioDevice(m_device, 0);
+  // The sound's first samples go to the device before the main thread draws the screen that comes with
+  // it (the incoming call's): on one slow core the audio thread would otherwise wait behind that frame.
+  // A few milliseconds at most; at once where the audio thread runs at its realtime priority.
+  for (int i = 0; i < 8 && m_callbacks.load() == before; ++i) SDL_Delay(1);
+  tellPriority();
+}
+
+void SdlAudio::tellPriority() {
+  if (m_toldPriority || m_callbacks.load() == 0) return;
+  m_toldPriority = true;
+  if (!m_realtime)
+    kit::logDetail("sound: the audio thread runs without realtime priority (neither RLIMIT_RTPRIO nor rtkit allowed it)");
 }
 
 void SdlAudio::stop(const kit::PlayingSound* sound) {
@@ -130,6 +162,7 @@ void SdlAudio::stop(const kit::PlayingSound* sound) {
 
 void SdlAudio::tend() {
   if (!m_device) return;
+  tellPriority();
   SDL_LockAudioDevice(m_device);
   const bool sounding = m_mixer->sounding();
   SDL_UnlockAudioDevice(m_device);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The speakers: the current player's sound on the SDL audio device, as a phone's ringtone (the sound
 // server is told the stream's role is "phone", from the application "Pellimore"). SDL's audio comes up
@@ -7,12 +8,13 @@
 // goes on silently, with one line on the console.
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
 #include "host/window/Mixer.h"
-#include "platform/AudioOutput.h"
-#include "platform/Clock.h"
+#include "platform/core/AudioOutput.h"
+#include "platform/core/Clock.h"
 
 namespace window {
 
@@ -45,11 +47,15 @@ class SdlAudio final : public kit::AudioOutput {
   bool open();
   void close();
   void noDevice();  // says so once, and shuts SDL's audio down
+  void tellPriority();  // once: the journal hears when the audio thread could not have its priority
 
   SDL_AudioDeviceID m_device = 0;
   std::unique_ptr<Mixer> m_mixer;  // touched by the audio thread only under the device's lock
   Uint32 m_endedEvent = 0;
   bool m_told = false;        // the console has heard that there is no sound
+  std::atomic<unsigned> m_callbacks{0};  // the audio thread's calls so far
+  std::atomic<bool> m_realtime{false};   // the audio thread runs at a realtime priority
+  bool m_toldPriority = false;
   bool m_subsystem = false;   // SDL's audio is up
 };
 

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop's clipboard through SDL, for the text field's Cut, Copy and Paste. Main thread only.
-#include "platform/Clipboard.h"
+#include "platform/toolkit/Clipboard.h"
 
 namespace window {
 

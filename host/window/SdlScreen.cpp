@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/SdlScreen.h"
 
 #include "host/window/WindowManager.h"
@@ -96,20 +97,28 @@ std::vector<SDL_Rect> around(const SDL_Rect& area, const SDL_Rect& shown) {
 
 }  // namespace
 
-std::unique_ptr<SdlScreen> SdlScreen::open(const ScreenOptions& options, std::string& error) {
+Placement SdlScreen::plan(const ScreenOptions& options) {
+  return placeWindow(displayInfo(), options.scale, options.fullscreen, kEstimatedDecorations, options.screen);
+}
+
+kit::Result<std::unique_ptr<SdlScreen>> SdlScreen::open(const ScreenOptions& options, std::optional<Placement> planned) {
   std::unique_ptr<SdlScreen> screen(new SdlScreen());
-  const DisplayInfo display = displayInfo();
-  const Placement place = placeWindow(display, options.scale, options.fullscreen, kEstimatedDecorations);
+  const Placement place = planned ? *planned : plan(options);
+  screen->m_zoom = place.zoom;
+  screen->m_screenPoints = place.screen();
   const WindowSize size{place.width, place.height};
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Made as a window, and made to fill the display before it shows: by the window manager where there
+  // is one, else by the window itself (asking nobody for fullscreen would leave SDL believing the window
+  // as large as the display while it kept its size).
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   screen->m_window = SDL_CreateWindow("Pellimore", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                       size.height, flags | SDL_WINDOW_HIDDEN);
-  if (!screen->m_window) {
-    error = SDL_GetError();
-    return nullptr;
-  }
-  SDL_SetWindowMinimumSize(screen->m_window, size.width / 4, size.height / 4);
+  if (!screen->m_window) return kit::fail(SDL_GetError());
+  if (place.fullscreen) screen->toggleFullscreen();
+  // Free to resize, but not below a screen the layout still fits.
+  constexpr float kLeastWidth = 240, kLeastHeight = 360;
+  SDL_SetWindowMinimumSize(screen->m_window, std::min(size.width, int(std::lround(kLeastWidth * place.zoom))),
+                           std::min(size.height, int(std::lround(kLeastHeight * place.zoom))));
   setIcon(screen->m_window, options.icon);
 
   // Every frame is drawn by Cairo in memory; on X11 all that is left is one copy into the window's own
@@ -130,10 +139,7 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const ScreenOptions& options, std::st
   if (!screen->m_direct) {
     screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, 0);
     if (!screen->m_renderer) screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!screen->m_renderer) {
-      error = SDL_GetError();
-      return nullptr;
-    }
+    if (!screen->m_renderer) return kit::fail(SDL_GetError());
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(screen->m_renderer, &info) == 0 && info.name) screen->m_rendererName = info.name;
   }
@@ -141,7 +147,8 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const ScreenOptions& options, std::st
   if (!place.fullscreen && options.scale == 0) {
     // The title bar was guessed; once the window manager has framed the window it can be measured, and
     // the window takes the size that fits with the decorations it really has.
-    const Placement measured = placeWindow(display, 0, false, decorationHeight(screen->m_window));
+    const Placement measured = placeWindow(displayInfo(), 0, false, decorationHeight(screen->m_window), options.screen);
+    screen->m_zoom = measured.zoom;
     if (measured.width != size.width || measured.height != size.height) {
       SDL_SetWindowSize(screen->m_window, measured.width, measured.height);
       SDL_SetWindowPosition(screen->m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -175,7 +182,14 @@ void SdlScreen::outputSize(int& w, int& h) const {
 Letterbox SdlScreen::box() const {
   int w = 0, h = 0;
   outputSize(w, h);
-  return fitScreen(w, h);
+  return fitScreen(w, h, m_screenPoints);
+}
+
+kit::Size SdlScreen::windowScreen() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(m_window, &w, &h);
+  if (w <= 0 || h <= 0) return m_screenPoints;  // minimised: the screen stays as it was
+  return {float(w) / m_zoom, float(h) / m_zoom};
 }
 
 float SdlScreen::outputPerWindow() const {
@@ -191,30 +205,43 @@ float SdlScreen::drawingScale() const {
   return fit.empty() ? 0.0f : std::min(fit.scale, kMaxRenderScale);
 }
 
-bool SdlScreen::present(const render::Scene& scene, kit::Point shift, std::string& error) {
-  return present(scene, shift, nullptr, error);
+kit::Result<void> SdlScreen::present(const render::Scene& scene, kit::Point shift) {
+  return present(scene, shift, kit::Damage::wholeScreen());
 }
 
-bool SdlScreen::present(const render::Scene& scene, kit::Point shift, const std::vector<kit::Rect>* damage,
-                        std::string& error) {
-  return present([&scene](cairo_t* cr, float scale) { render::draw(cr, scene, scale); }, shift, damage, error);
+kit::Result<void> SdlScreen::present(const render::Scene& scene, kit::Point shift, const kit::Damage& damage) {
+  return presentDrawing(
+      [&scene](cairo_t* cr, float scale, const kit::Damage& drawn) { render::draw(cr, scene, scale, drawn); }, shift, damage);
 }
 
-bool SdlScreen::present(const Painting& paint, kit::Point shift, std::string& error) {
-  return present(paint, shift, nullptr, error);
+kit::Result<void> SdlScreen::present(const Painting& paint, kit::Point shift) {
+  return present(paint, shift, kit::Damage::wholeScreen());
 }
 
-bool SdlScreen::makeFrames(int tw, int th, std::string& error) {
-  if (m_back && (m_direct || m_texture) && tw == m_textureWidth && th == m_textureHeight) return true;
+kit::Result<void> SdlScreen::present(const Painting& paint, kit::Point shift, const kit::Damage& damage) {
+  // Any picture is clipped to what is drawn here; the renderer clips itself.
+  return presentDrawing(
+      [&paint](cairo_t* cr, float scale, const kit::Damage& drawn) {
+        if (!drawn.isWholeScreen()) {
+          cairo_save(cr);
+          cairo_scale(cr, scale, scale);
+          for (const kit::Rect& r : drawn.rects()) cairo_rectangle(cr, r.minX(), r.minY(), r.size.width, r.size.height);
+          cairo_restore(cr);
+          cairo_clip(cr);
+        }
+        paint(cr, scale);
+      },
+      shift, damage);
+}
+
+kit::Result<void> SdlScreen::makeFrames(int tw, int th) {
+  if (m_back && (m_direct || m_texture) && tw == m_textureWidth && th == m_textureHeight) return {};
   dropTextures();
   if (!m_direct) {
     // The screen is opaque (every frame starts from black), so the texture and the frames are 32-bit RGB
     // without alpha in the window's own layout: the copy to the window is a plain copy of rows.
     m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, tw, th);
-    if (!m_texture) {
-      error = SDL_GetError();
-      return false;
-    }
+    if (!m_texture) return kit::fail(SDL_GetError());
     SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(m_texture, SDL_ScaleModeLinear);
   } else {
@@ -226,11 +253,10 @@ bool SdlScreen::makeFrames(int tw, int th, std::string& error) {
   if (!m_x11) m_front.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, tw, th));
   if (cairo_surface_status(m_back.get()) != CAIRO_STATUS_SUCCESS ||
       (!m_x11 && cairo_surface_status(m_front.get()) != CAIRO_STATUS_SUCCESS)) {
-    error = "no memory for a frame";
     dropTextures();
-    return false;
+    return kit::fail("no memory for a frame");
   }
-  return true;
+  return {};
 }
 
 unsigned char* SdlScreen::frontPixels() const {
@@ -239,33 +265,35 @@ unsigned char* SdlScreen::frontPixels() const {
 
 int SdlScreen::frontStride() const { return m_x11 ? m_x11->stride() : cairo_image_surface_get_stride(m_front.get()); }
 
-bool SdlScreen::present(const Painting& paint, kit::Point shift, const std::vector<kit::Rect>* damage,
-                        std::string& error) {
+kit::Result<void> SdlScreen::presentDrawing(const Drawing& draw, kit::Point shift, const kit::Damage& damage) {
   const Letterbox fit = box();
-  if (fit.empty()) return true;  // minimised: nothing to show
+  if (fit.empty()) return {};  // minimised: nothing to show
   const float scale = std::min(fit.scale, kMaxRenderScale);
-  const int tw = std::max(1, static_cast<int>(std::lround(render::kScreenWidth * scale)));
-  const int th = std::max(1, static_cast<int>(std::lround(render::kScreenHeight * scale)));
-  if (!makeFrames(tw, th, error)) return false;
+  const auto [tw, th] = render::pixelSize(m_screenPoints, scale);
+  if (auto frames = makeFrames(tw, th); !frames) return frames;
 
   // The back frame holds the last frame: a frame drawn only where something changed draws over it, clipped
   // to whole pixels so that what is drawn matches a whole frame's pixels exactly.
-  const bool whole = !damage || !m_drawn || m_wholeFrame;
+  const bool whole = damage.isWholeScreen() || !m_drawn || m_wholeFrame;
   std::vector<PixelRect> drawn;
-  if (whole) drawn.push_back({0, 0, tw, th});
-  else
-    for (const kit::Rect& r : *damage)
-      if (const PixelRect px = pixelsCovering(r, scale, tw, th); !px.empty()) drawn.push_back(px);
+  std::vector<kit::Rect> drawnPoints;
+  if (whole) {
+    drawn.push_back({0, 0, tw, th});
+  } else {
+    for (const kit::Rect& r : damage.rects()) {
+      const PixelRect px = pixelsCovering(r, scale, tw, th);
+      if (px.empty()) continue;
+      drawn.push_back(px);
+      drawnPoints.push_back(kit::makeRect(float(double(px.x) / scale), float(double(px.y) / scale),
+                                          float(double(px.width) / scale), float(double(px.height) / scale)));
+    }
+  }
   m_wholeFrame = false;
 
   if (!drawn.empty()) {
     // Cairo's RGB24 in native byte order is SDL's RGB888.
     cairo_t* cr = cairo_create(m_back.get());
-    if (!whole) {
-      for (const PixelRect& r : drawn) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-      cairo_clip(cr);
-    }
-    paint(cr, scale);
+    draw(cr, scale, whole ? kit::Damage::wholeScreen() : kit::Damage::ofRects(drawnPoints));
     cairo_destroy(cr);
     cairo_surface_flush(m_back.get());
     ++m_framesDrawn;
@@ -293,10 +321,7 @@ bool SdlScreen::present(const Painting& paint, kit::Point shift, const std::vect
   for (const PixelRect& c : changed) {
     const SDL_Rect r{c.x, c.y, c.width, c.height};
     const unsigned char* from = back + static_cast<std::ptrdiff_t>(c.y) * stride + static_cast<std::ptrdiff_t>(c.x) * 4;
-    if (m_texture && SDL_UpdateTexture(m_texture, &r, from, stride) != 0) {
-      error = SDL_GetError();
-      return false;
-    }
+    if (m_texture && SDL_UpdateTexture(m_texture, &r, from, stride) != 0) return kit::fail(SDL_GetError());
     copyRows(back, stride, c.x, c.y, front, frontStride, c.x, c.y, c.width, c.height);
     if (bounds.w == 0) bounds = r;
     else SDL_UnionRect(&bounds, &r, &bounds);
@@ -307,32 +332,35 @@ bool SdlScreen::present(const Painting& paint, kit::Point shift, const std::vect
     m_scaledCurrent = false;
   }
   const int dx = static_cast<int>(std::lround(shift.x * fit.scale)), dy = static_cast<int>(std::lround(shift.y * fit.scale));
-  if (changed.empty() && m_onScreen && dx == m_shownDx && dy == m_shownDy) return true;  // the screen shows it already
-  if (!m_drawn) return true;  // nothing was drawn yet to show
-  return show(fit, dx, dy, changed.empty() ? nullptr : &changed, error);
+  if (changed.empty() && m_onScreen && dx == m_shownDx && dy == m_shownDy) return {};  // the screen shows it already
+  if (!m_drawn) return {};  // nothing was drawn yet to show
+  return show(fit, dx, dy, changed.empty() ? nullptr : &changed);
 }
 
-bool SdlScreen::reshow(kit::Point shift, std::string& error) {
+kit::Result<bool> SdlScreen::reshow(kit::Point shift) {
   const Letterbox fit = box();
   if (!m_drawn || fit.empty()) return false;
   const float scale = std::min(fit.scale, kMaxRenderScale);
-  if (m_textureWidth != std::max(1, static_cast<int>(std::lround(render::kScreenWidth * scale))) ||
-      m_textureHeight != std::max(1, static_cast<int>(std::lround(render::kScreenHeight * scale))))
-    return false;  // the window changed size since
+  const auto [tw, th] = render::pixelSize(m_screenPoints, scale);
+  if (m_textureWidth != tw || m_textureHeight != th) return false;  // the window changed size since
   const int dx = static_cast<int>(std::lround(shift.x * fit.scale)), dy = static_cast<int>(std::lround(shift.y * fit.scale));
   if (m_onScreen && dx == m_shownDx && dy == m_shownDy) return true;
-  return show(fit, dx, dy, nullptr, error);
+  if (auto shown = show(fit, dx, dy, nullptr); !shown) return kit::fail(std::move(shown).error());
+  return true;
 }
 
-bool SdlScreen::show(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error) {
+kit::Result<void> SdlScreen::show(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed) {
   const bool stretched = fit.width != m_textureWidth || fit.height != m_textureHeight;
-  if (m_direct && m_x11 && !stretched) putOnX11(fit, dx, dy, changed);
-  else if (!(m_direct ? copyToWindow(fit, dx, dy, changed, error) : copyToScreen(fit, dx, dy, error))) return false;
+  if (m_direct && m_x11 && !stretched) {
+    putOnX11(fit, dx, dy, changed);
+  } else if (auto copied = m_direct ? copyToWindow(fit, dx, dy, changed) : copyToScreen(fit, dx, dy); !copied) {
+    return copied;
+  }
   m_onScreen = true;
   m_shownDx = dx;
   m_shownDy = dy;
   ++m_framesPresented;
-  return true;
+  return {};
 }
 
 void SdlScreen::putOnX11(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed) {
@@ -356,13 +384,9 @@ void SdlScreen::putOnX11(const Letterbox& fit, int dx, int dy, const std::vector
   m_x11->put(*changed, dest.x, dest.y, screen, black);
 }
 
-bool SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed,
-                             std::string& error) {
+kit::Result<void> SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed) {
   SDL_Surface* surface = SDL_GetWindowSurface(m_window);
-  if (!surface) {
-    error = SDL_GetError();
-    return false;
-  }
+  if (!surface) return kit::fail(SDL_GetError());
   // A new surface (the window was resized) holds nothing yet.
   const bool fresh = surface != m_surface || !m_onScreen;
   m_surface = surface;
@@ -374,8 +398,7 @@ bool SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::ve
     if (!m_scaled) m_scaled.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, fit.width, fit.height));
     if (cairo_surface_status(m_scaled.get()) != CAIRO_STATUS_SUCCESS) {
       m_scaled.reset();
-      error = "no memory for a frame";
-      return false;
+      return kit::fail("no memory for a frame");
     }
     SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(frontPixels(), m_textureWidth, m_textureHeight, 32,
                                                            frontStride(), SDL_PIXELFORMAT_RGB888);
@@ -383,10 +406,10 @@ bool SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::ve
                                                          32, cairo_image_surface_get_stride(m_scaled.get()),
                                                          SDL_PIXELFORMAT_RGB888);
     const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
-    if (!ok) error = SDL_GetError();
+    const std::string why = ok ? "" : SDL_GetError();
     SDL_FreeSurface(from);
     SDL_FreeSurface(to);
-    if (!ok) return false;
+    if (!ok) return kit::fail(why);
     cairo_surface_mark_dirty(m_scaled.get());
     m_scaledCurrent = true;
     changed = nullptr;
@@ -418,10 +441,7 @@ bool SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::ve
   const bool rgb = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
                    surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
   if (rgb) {
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-      error = SDL_GetError();
-      return false;
-    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return kit::fail(SDL_GetError());
     auto* out = static_cast<unsigned char*>(surface->pixels);
     for (const SDL_Rect& r : copies)
       copyRows(pixels, stride, r.x - dest.x, r.y - dest.y, out, surface->pitch, r.x, r.y, r.w, r.h);
@@ -436,9 +456,9 @@ bool SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::ve
       SDL_Rect src{r.x - dest.x, r.y - dest.y, r.w, r.h};
       ok = SDL_BlitSurface(from, &src, surface, &r) == 0;
     }
-    if (!ok) error = SDL_GetError();
+    const std::string why = ok ? "" : SDL_GetError();
     SDL_FreeSurface(from);
-    if (!ok) return false;
+    if (!ok) return kit::fail(why);
   }
   const Uint32 blackPixel = SDL_MapRGB(surface->format, 0, 0, 0);
   for (const SDL_Rect& r : black) SDL_FillRect(surface, &r, blackPixel);
@@ -450,14 +470,11 @@ bool SdlScreen::copyToWindow(const Letterbox& fit, int dx, int dy, const std::ve
     if (!changed) copies = {screen};
     if (!copies.empty()) result = SDL_UpdateWindowSurfaceRects(m_window, copies.data(), static_cast<int>(copies.size()));
   }
-  if (result != 0) {
-    error = SDL_GetError();
-    return false;
-  }
-  return true;
+  if (result != 0) return kit::fail(SDL_GetError());
+  return {};
 }
 
-bool SdlScreen::copyToScreen(const Letterbox& fit, int dx, int dy, std::string& error) {
+kit::Result<void> SdlScreen::copyToScreen(const Letterbox& fit, int dx, int dy) {
   // Whole output pixels, so that the copy stays sharp; what moves off the screen is cut at its edge. The
   // picture and black around it cover the whole output, so nothing needs clearing first (a renderer's
   // back buffer holds nothing after a present).
@@ -474,12 +491,9 @@ bool SdlScreen::copyToScreen(const Letterbox& fit, int dx, int dy, std::string& 
   SDL_RenderClear(m_renderer);
   for (const SDL_Rect& r : around(SDL_Rect{0, 0, ow, oh}, shown)) SDL_RenderFillRect(m_renderer, &r);
   SDL_RenderSetClipRect(m_renderer, &screen);
-  if (SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest) != 0) {
-    error = SDL_GetError();
-    return false;
-  }
+  if (SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest) != 0) return kit::fail(SDL_GetError());
   SDL_RenderPresent(m_renderer);
-  return true;
+  return {};
 }
 
 kit::Point SdlScreen::toScreen(float windowX, float windowY) const {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window and what it shows: each frame is drawn by render::draw into a frame of our own, at the size the
 // screen takes in the window (so nothing is scaled up). On X11 without GL (and under SDL's dummy driver)
@@ -11,12 +12,16 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/window/FrameDamage.h"
 #include "host/window/Letterbox.h"
+#include "host/window/WindowPlacement.h"
 #include "host/window/X11Frame.h"
+#include "platform/core/Result.h"
+#include "platform/toolkit/Damage.h"
 #include "render/Renderer.h"
 
 namespace window {
@@ -25,6 +30,7 @@ struct ScreenOptions {
   int scale = 0;  // 1 or 2; 0 to choose from the display
   bool fullscreen = false;
   std::filesystem::path icon;  // a PNG; the window keeps SDL's own icon when it cannot be read
+  std::optional<kit::Size> screen = {};  // the phone screen asked for, points; else as the display and window give
 };
 
 class SdlScreen {
@@ -32,27 +38,30 @@ class SdlScreen {
   // Drawing finer than this many pixels a point costs more than it shows: a larger window scales up.
   static constexpr float kMaxRenderScale = 3;
 
-  // The window, shown; null with the reason in `error` when there is no display to show it on.
-  static std::unique_ptr<SdlScreen> open(const ScreenOptions& options, std::string& error);
+  // The window, shown; the reason when there is no display to show it on.
+  // Where the window will open and the phone screen it will show, from the display SDL (initialised) sees.
+  static Placement plan(const ScreenOptions& options);
+  // The window, shown as `place` has it (else as planned now).
+  static kit::Result<std::unique_ptr<SdlScreen>> open(const ScreenOptions& options, std::optional<Placement> place = {});
   ~SdlScreen();
   SdlScreen(const SdlScreen&) = delete;
   SdlScreen& operator=(const SdlScreen&) = delete;
 
   // Draws `scene` and puts it on the screen moved `shift` points sideways (a shake: the whole picture
-  // moves, so the frame is drawn unmoved and the copy is shifted); false (with SDL's reason in `error`)
-  // when the frame was lost. A frame whose pixels and shift are those already on the screen is not
+  // moves, so the frame is drawn unmoved and the copy is shifted); SDL's reason when the frame was lost. A frame whose pixels and shift are those already on the screen is not
   // presented again.
-  bool present(const render::Scene& scene, kit::Point shift, std::string& error);
-  // The same, drawing only within `damage` (points of the screen; null: everywhere) over the last frame.
-  bool present(const render::Scene& scene, kit::Point shift, const std::vector<kit::Rect>* damage, std::string& error);
-  // The same for any picture: `paint` fills the screen's 320 x 480 points at `scale` pixels a point (the
+  kit::Result<void> present(const render::Scene& scene, kit::Point shift);
+  // The same, drawing only within `damage` over the last frame (the renderer is given the whole pixels it
+  // covers).
+  kit::Result<void> present(const render::Scene& scene, kit::Point shift, const kit::Damage& damage);
+  // The same for any picture: `paint` fills the screen's points at `scale` pixels a point (the
   // benchmarks' reference frames take this path too).
   using Painting = std::function<void(cairo_t* cr, float scale)>;
-  bool present(const Painting& paint, kit::Point shift, std::string& error);
-  bool present(const Painting& paint, kit::Point shift, const std::vector<kit::Rect>* damage, std::string& error);
+  kit::Result<void> present(const Painting& paint, kit::Point shift);
+  kit::Result<void> present(const Painting& paint, kit::Point shift, const kit::Damage& damage);
   // Shows the last frame again, moved `shift` points: all a shake needs while nothing else changes.
-  // False when there is no such frame to show (then present a new one).
-  bool reshow(kit::Point shift, std::string& error);
+  // False when there is no such frame to show (then present a new one); the reason when it was lost.
+  kit::Result<bool> reshow(kit::Point shift);
   // The renderer lost its textures (a device reset): they are made again on the next frame.
   void dropTextures();
   // The window's pixels were lost (exposed, say): the next frame is put on the screen whole, whatever it
@@ -64,6 +73,11 @@ class SdlScreen {
 
   // The device pixels a point frames are drawn at now (0 while minimised).
   [[nodiscard]] float drawingScale() const;
+  // The phone screen the window holds now, points: its size in window units over the units a point.
+  [[nodiscard]] kit::Size windowScreen() const;
+  // The phone screen the frames show (the app's, once it has taken the window's).
+  void setScreen(kit::Size points) { m_screenPoints = points; }
+  [[nodiscard]] kit::Size screen() const { return m_screenPoints; }
 
   // Frames drawn (by present) and frames put on the screen (by present or reshow) so far.
   [[nodiscard]] long framesDrawn() const { return m_framesDrawn; }
@@ -91,16 +105,20 @@ class SdlScreen {
   [[nodiscard]] Letterbox box() const;         // in output pixels
   [[nodiscard]] float outputPerWindow() const;  // output pixels per window unit
   void outputSize(int& w, int& h) const;
-  bool makeFrames(int tw, int th, std::string& error);
+  kit::Result<void> makeFrames(int tw, int th);
+  // Draws by `draw` into the back frame within `damage` (on whole pixels: `drawn`, the same in points) and
+  // hands on what differs.
+  using Drawing = std::function<void(cairo_t* cr, float scale, const kit::Damage& drawn)>;
+  kit::Result<void> presentDrawing(const Drawing& draw, kit::Point shift, const kit::Damage& damage);
   // Shows the frame moved (dx, dy) output pixels. With `changed` (frame pixels) and the frame already on
   // the screen at that offset, only those parts are copied and handed on.
-  bool show(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error);
-  bool copyToScreen(const Letterbox& fit, int dx, int dy, std::string& error);
+  kit::Result<void> show(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed);
+  kit::Result<void> copyToScreen(const Letterbox& fit, int dx, int dy);
   void putOnX11(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed);
   // The last frame handed on: in shared memory with the X server, or a frame of our own.
   [[nodiscard]] unsigned char* frontPixels() const;
   [[nodiscard]] int frontStride() const;
-  bool copyToWindow(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed, std::string& error);
+  kit::Result<void> copyToWindow(const Letterbox& fit, int dx, int dy, const std::vector<PixelRect>* changed);
 
   struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -108,6 +126,8 @@ class SdlScreen {
   using Frame = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
   SDL_Window* m_window = nullptr;
+  float m_zoom = 1;  // window units a point
+  kit::Size m_screenPoints{render::kScreenWidth, render::kScreenHeight};
   bool m_filling = false;  // covering the display by itself (no window manager to make it fullscreen)
   SDL_Rect m_before{};     // where the window was before
   SDL_Renderer* m_renderer = nullptr;

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a vibration looks like in a window: the whole phone screen shakes sideways for a moment, the swing
 // dying away. Times are seconds on the host's clock.
-#include "platform/Geometry.h"
+#include "platform/core/Geometry.h"
 
 namespace window {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/SingleInstance.h"
 
 #include <fcntl.h>
@@ -5,12 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <iostream>
 #include <thread>
 
 #include "host/window/AppId.h"
+#include "host/window/BusReply.h"
 
 namespace window {
 
@@ -24,6 +28,22 @@ constexpr const char* kIntrospection =
     "</interface></node>";
 
 }  // namespace
+
+std::string instanceBusName(const std::filesystem::path& store) {
+  std::error_code ec;
+  std::filesystem::path where = std::filesystem::absolute(store, ec);
+  if (ec) where = store;
+  if (const auto canonical = std::filesystem::weakly_canonical(where, ec); !ec) where = canonical;
+  // FNV-1a: stable across builds and runs, as a name both starts must agree on has to be.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : where.string()) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  return std::string(kAppId) + ".S" + digits;
+}
 
 InstanceLock::InstanceLock(const std::filesystem::path& store) : m_path(store.string() + ".lock") {
   std::error_code ec;
@@ -49,35 +69,39 @@ InstanceLock::~InstanceLock() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-bool activateRunningInstance(std::string& error) {
+kit::Result<void> activateRunningInstance(const std::filesystem::path& store) {
+  const std::string name = instanceBusName(store);
   const auto address = DesktopBus::address(Bus::Session);
-  if (!address) {
-    error = "no session bus";
-    return false;
-  }
+  if (!address) return kit::fail("no session bus");
   ErrorRef e;
   GDBusConnection* c = g_dbus_connection_new_for_address_sync(
       address->c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, e.out());
-  if (!c) {
-    error = e.message();
-    return false;
-  }
+  if (!c) return kit::fail(e.message());
   g_dbus_connection_set_exit_on_close(c, FALSE);
   // The running instance takes its name a moment after its lock: a start right after it waits for that.
   bool done = false;
+  std::string error;
   for (int attempt = 0; attempt < 20 && !done; ++attempt) {
     GVariantBuilder data;
     g_variant_builder_init(&data, G_VARIANT_TYPE("a{sv}"));
     ErrorRef callError;
-    VariantRef reply(g_dbus_connection_call_sync(c, kAppId, kObjectPath, kInterface, "Activate",
+    VariantRef reply(g_dbus_connection_call_sync(c, name.c_str(), kObjectPath, kInterface, "Activate",
                                                  g_variant_new("(a{sv})", &data), nullptr,
                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, DesktopBus::kCallTimeoutMs,
                                                  nullptr, callError.out()));
     done = static_cast<bool>(reply);
-    if (!done) {
+    if (done) {
+      // An answer of another shape comes from something else than a window of ours.
+      if (const auto nothing = reply::nothing(reply.v); !nothing) {
+        error = "the running instance gave " + nothing.error().message;
+        done = false;
+      }
+      break;
+    }
+    {
       error = callError.message();
       if (!g_error_matches(callError.e, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) &&
           !g_error_matches(callError.e, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER))
@@ -87,11 +111,13 @@ bool activateRunningInstance(std::string& error) {
   }
   g_dbus_connection_close_sync(c, nullptr, nullptr);
   g_object_unref(c);
-  return done;
+  if (!done) return kit::fail(error);
+  return {};
 }
 
-InstanceName::InstanceName(DesktopBus& bus, std::function<void()> raise) : m_bus(bus), m_raise(std::move(raise)) {
-  m_bus.post(Bus::Session, [this](GDBusConnection* c) {
+InstanceName::InstanceName(DesktopBus& bus, const std::filesystem::path& store, std::function<void()> raise)
+    : m_bus(bus), m_raise(std::move(raise)) {
+  m_bus.post(Bus::Session, [this, storeName = instanceBusName(store)](GDBusConnection* c) {
     if (!c) return;  // the lock still keeps a second instance off the store
     static const GDBusInterfaceVTable vtable = {
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
@@ -111,6 +137,8 @@ InstanceName::InstanceName(DesktopBus& bus, std::function<void()> raise) : m_bus
       return;
     }
     m_connection = c;
+    m_storeName = g_bus_own_name_on_connection(c, storeName.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr,
+                                               nullptr, nullptr, nullptr);
     m_name = g_bus_own_name_on_connection(c, kAppId, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr, nullptr,
                                           nullptr);
   });
@@ -119,8 +147,9 @@ InstanceName::InstanceName(DesktopBus& bus, std::function<void()> raise) : m_bus
 InstanceName::~InstanceName() {
   m_bus.postAndWait(Bus::Session, [this](GDBusConnection*) {
     if (m_name) g_bus_unown_name(m_name);
+    if (m_storeName) g_bus_unown_name(m_storeName);
     if (m_object) g_dbus_connection_unregister_object(m_connection, m_object);
-    m_name = m_object = 0;
+    m_name = m_storeName = m_object = 0;
   });
 }
 

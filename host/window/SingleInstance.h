@@ -1,15 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One window app per settings store: a second start raises the window that runs instead of fighting it
 // over the store and the audio device. The first start holds a lock next to the store (a file lock, so
-// it goes with the process however it ends) and owns the bus name io.github.pellimore.Pellimore, on which
-// org.freedesktop.Application.Activate raises its window. The headless host is not single-instance:
-// tests run many at once.
+// it goes with the process however it ends) and owns a bus name made from the store's path
+// (instanceBusName), on which org.freedesktop.Application.Activate raises its window: a start on store B
+// raises the window on B, never the one on A. The first window also owns io.github.pellimore.Pellimore,
+// the app's own name. The headless host is not single-instance: tests run many at once.
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "host/window/DesktopBus.h"
+#include "platform/core/Result.h"
 
 namespace window {
 
@@ -34,13 +37,19 @@ class InstanceLock {
   std::string m_why;
 };
 
-// The running instance asked to raise its window: true when it answered.
-bool activateRunningInstance(std::string& error);
+// The bus name of the window on `store`: the app's name and a last element made from the store's
+// absolute path ("io.github.pellimore.Pellimore.S" and 16 hexadecimal digits).
+std::string instanceBusName(const std::filesystem::path& store);
 
-// Owns the app's bus name and answers Activate by running `raise` on the main thread.
+// The instance running on `store` asked to raise its window: done when it answered as one of ours, else
+// why not.
+kit::Result<void> activateRunningInstance(const std::filesystem::path& store);
+
+// Owns the bus name of `store`'s window (and the app's name, when free) and answers Activate by
+// running `raise` on the main thread.
 class InstanceName {
  public:
-  InstanceName(DesktopBus& bus, std::function<void()> raise);
+  InstanceName(DesktopBus& bus, const std::filesystem::path& store, std::function<void()> raise);
   ~InstanceName();
   InstanceName(const InstanceName&) = delete;
   InstanceName& operator=(const InstanceName&) = delete;
@@ -51,6 +60,7 @@ class InstanceName {
   GDBusConnection* m_connection = nullptr;  // bus thread
   guint m_object = 0;
   guint m_name = 0;
+  guint m_storeName = 0;
 };
 
 }  // namespace window

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/SleepInhibitor.h"
 
 #include <gio/gunixfdlist.h>
-#include <unistd.h>
 
 #include <iostream>
+
+#include "host/window/BusReply.h"
 
 namespace window {
 
@@ -22,7 +24,7 @@ void SleepInhibitor::hold(bool wanted) {
 }
 
 void SleepInhibitor::take(GDBusConnection* system) {
-  if (m_fd >= 0 || m_unavailable) return;
+  if (m_fd.get() >= 0 || m_unavailable) return;
   if (!system) {
     m_unavailable = true;
     std::cerr << "pellimore: no system bus: the machine may sleep before a staged call comes\n";
@@ -32,7 +34,7 @@ void SleepInhibitor::take(GDBusConnection* system) {
   ErrorRef error;
   VariantRef reply(g_dbus_connection_call_with_unix_fd_list_sync(
       system, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "Inhibit",
-      g_variant_new("(ssss)", "sleep", "Pellimore", "a staged call is due", "block"), G_VARIANT_TYPE("(h)"),
+      g_variant_new("(ssss)", "sleep", "Pellimore", "a staged call is due", "block"), nullptr,
       G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, &fds, nullptr, error.out()));
   if (!reply) {
     m_unavailable = true;
@@ -40,19 +42,20 @@ void SleepInhibitor::take(GDBusConnection* system) {
               << "): the machine may sleep before a staged call comes\n";
     return;
   }
-  gint32 index = -1;
-  g_variant_get(reply.v, "(h)", &index);
-  if (fds) {
-    m_fd = g_unix_fd_list_get(fds, index, error.out());
-    g_object_unref(fds);
+  auto fd = reply::handle(reply.v, fds);
+  if (fds) g_object_unref(fds);
+  if (!fd) {
+    // Asked again at the next Start: a peer that answered badly once may not the next time, and the
+    // line is said once.
+    if (!m_toldBad)
+      std::cerr << "pellimore: logind gave no inhibitor (" << fd.error().message
+                << "): the machine may sleep before a staged call comes\n";
+    m_toldBad = true;
+    return;
   }
-  if (m_fd < 0) std::cerr << "pellimore: logind gave no inhibitor: the machine may sleep before a staged call comes\n";
+  m_fd = std::move(*fd);
 }
 
-void SleepInhibitor::release() {
-  if (m_fd < 0) return;
-  ::close(m_fd);
-  m_fd = -1;
-}
+void SleepInhibitor::release() { m_fd = reply::OwnedFd(); }
 
 }  // namespace window

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the machine from sleeping while a staged call is under way: a systemd-logind "sleep" inhibitor
 // in block mode, taken when the call is started and let go the moment nothing is due, ringing or
 // answered any more, and when the app quits. logind hands the inhibitor over as a file descriptor and
 // drops it when that is closed, so a killed app never leaves the machine awake.
+#include "host/window/BusReply.h"
 #include "host/window/DesktopBus.h"
 
 namespace window {
@@ -23,8 +25,9 @@ class SleepInhibitor {
 
   DesktopBus& m_bus;
   bool m_wanted = false;       // main thread
-  int m_fd = -1;               // bus thread
+  reply::OwnedFd m_fd;         // bus thread
   bool m_unavailable = false;  // bus thread
+  bool m_toldBad = false;      // bus thread
 };
 
 }  // namespace window

@@ -1,18 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/WaylandSeat.h"
 
 #include <wayland-client.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace window {
 
+std::optional<std::string> runtimeFolderProblem() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return "XDG_RUNTIME_DIR is not set";
+  struct stat st {};
+  if (::stat(runtime, &st) != 0) return "XDG_RUNTIME_DIR=" + std::string(runtime) + ": " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "XDG_RUNTIME_DIR=" + std::string(runtime) + ": not a folder";
+  return std::nullopt;
+}
+
 std::optional<bool> waylandOffersSeat() {
   // Without a runtime folder libwayland says so on stderr; SDL would not find a compositor either.
   const char* name = std::getenv("WAYLAND_DISPLAY");
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (name && !*name) return std::nullopt;
-  if (!(name && name[0] == '/') && !(runtime && *runtime)) return std::nullopt;
+  if (!(name && name[0] == '/') && runtimeFolderProblem()) return std::nullopt;
   wl_display* display = wl_display_connect(nullptr);
   if (!display) return std::nullopt;
   bool seat = false;
@@ -39,6 +51,9 @@ DriverChoice chooseVideoDriver(const std::string& asked, std::optional<bool> sea
   }
   // Native Wayland first where there is a compositor with a seat; X11 (or XWayland) otherwise.
   if (asked.empty() && seat) return {"wayland,x11", {}};
+  // No compositor answered: SDL's other drivers without Wayland, so that SDL does not knock at it, whose
+  // library says on standard error what it did not find (X11 alone where an X display is named).
+  if (asked.empty() && !seat) return {x11 ? "x11" : "x11,kmsdrm,offscreen,dummy", {}};
   return {};
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Choosing SDL's video driver. Under a Wayland compositor the window runs natively (no XWayland), with
 // one exception: SDL 2.26 dereferences a null seat during SDL_Init when the compositor offers no wl_seat
@@ -8,6 +9,10 @@
 #include <string>
 
 namespace window {
+
+// What is wrong with the session's runtime folder (XDG_RUNTIME_DIR), where the Wayland compositor's, the
+// sound server's and the session bus's sockets are: nothing when it is a folder.
+std::optional<std::string> runtimeFolderProblem();
 
 // Whether the Wayland compositor named by the environment offers a seat; nothing when none is reachable.
 std::optional<bool> waylandOffersSeat();

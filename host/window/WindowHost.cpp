@@ -1,8 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/core/Log.h"
 #include "host/window/WindowHost.h"
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <iostream>
 #include <memory>
@@ -19,6 +25,7 @@
 #include "host/window/IdleInhibitor.h"
 #include "host/window/Input.h"
 #include "host/window/LaunchAhead.h"
+#include "host/window/PowerStatus.h"
 #include "host/window/ReminderNotice.h"
 #include "host/window/Rumble.h"
 #include "host/window/SdlAudio.h"
@@ -28,12 +35,13 @@
 #include "host/window/SleepInhibitor.h"
 #include "host/window/WaylandSeat.h"
 #include "host/window/WindowObserver.h"
-#include "platform/AudioModule.h"
-#include "platform/Device.h"
-#include "platform/Interface.h"
-#include "platform/Platform.h"
-#include "platform/URLOpener.h"
-#include "platform/UserDefaults.h"
+#include "platform/media/AudioModule.h"
+#include "platform/toolkit/Device.h"
+#include "platform/toolkit/Interface.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/toolkit/StatusBar.h"
+#include "platform/toolkit/URLOpener.h"
+#include "platform/store/UserDefaults.h"
 #include "render/FontWarmup.h"
 #include "render/RenderCache.h"
 #include "render/ThumbnailLoader.h"
@@ -54,12 +62,24 @@ struct SdlSession {
   ~SdlSession() { SDL_Quit(); }
 };
 
+// SDL turns SIGTERM and SIGINT into a quit, which ends the app cleanly (the store written, the inhibitors
+// let go); a hang-up (the terminal closed, a session ending) would end it by the signal. It is passed on
+// as SIGTERM (kill is safe in a handler), when SDL has taken SIGTERM.
+void quitOnHangUp() {
+  struct sigaction term {};
+  if (::sigaction(SIGTERM, nullptr, &term) != 0 || term.sa_handler == SIG_DFL || term.sa_handler == SIG_IGN) return;
+  struct sigaction hup {};
+  hup.sa_handler = [](int) { ::kill(::getpid(), SIGTERM); };
+  sigemptyset(&hup.sa_mask);
+  ::sigaction(SIGHUP, &hup, nullptr);
+}
+
 class Host {
  public:
   // `app` has launched; `ahead` is its first frame when it could be drawn before the window was there.
-  Host(window::SdlScreen& screen, Uint32 busEvent, std::unique_ptr<window::WindowApp> app,
+  Host(window::SdlScreen& screen, Uint32 busEvent, std::filesystem::path store, std::unique_ptr<window::WindowApp> app,
        std::optional<window::FrameAhead> ahead)
-      : m_screen(screen), m_busEvent(busEvent), m_windowApp(std::move(app)), m_ahead(std::move(ahead)) {
+      : m_screen(screen), m_busEvent(busEvent), m_store(std::move(store)), m_windowApp(std::move(app)), m_ahead(std::move(ahead)) {
     m_input = std::make_unique<window::Input>(m_platform, m_app->window(), &m_cache);
     // The photo grid never waits for a decode: thumbnails are made apart and each one ready draws a frame.
     // Without an event of its own (SDL has a few thousand), the frame waits for them as snapshots do.
@@ -67,6 +87,10 @@ class Host {
       m_cache.setThumbnailLoader(std::make_unique<render::ThumbnailLoader>([type = m_thumbnailEvent] {
         window::wakeWith(type);  // a full queue drops it: the next event's frame shows the thumbnail
       }));
+    // The toolkit's threads (the address book's reading) hand their results over through the loop; a
+    // wake dropped by a full queue is made up for by the next turn, which drains it too.
+    if (m_mainQueueEvent != Uint32(-1))
+      m_platform.mainQueue().setWake([type = m_mainQueueEvent] { window::wakeWith(type); });
   }
 
   ~Host() {
@@ -96,7 +120,10 @@ class Host {
   }
 
   // The first frame, before the loop waits for anything.
-  void drawFirstFrame() { draw(); }
+  void drawFirstFrame() {
+    followWindow();
+    draw();
+  }
 
  private:
   [[nodiscard]] double seconds() const { return kit::nanosToSeconds(m_clock.now()); }
@@ -121,6 +148,7 @@ class Host {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            followWindow();
             m_screen.invalidate();
             m_exposed = true;
             break;
@@ -139,6 +167,7 @@ class Host {
         if (e.type == m_audio.endedEvent()) m_audio.tend();
         if (e.type == m_busEvent) m_bus.drain();
         if (e.type == m_thumbnailEvent) m_observer.needsDisplay();
+        if (e.type == m_mainQueueEvent) m_platform.mainQueue().drain();
         break;
     }
   }
@@ -161,6 +190,7 @@ class Host {
   // What changes once a loop turn: vibrations become shakes, animations move on, the keyboard follows the
   // field being edited, the screen saver follows the call, the audio device follows the sound.
   void afterTurn() {
+    m_platform.mainQueue().drain();
     const double now = seconds();
     if (const int vibrations = m_observer.takeVibrations(); vibrations > 0) {
       m_shake.begin(now);
@@ -192,6 +222,7 @@ class Host {
       else SDL_EnableScreenSaver();
     }
     m_audio.tend();
+    followStatusBar();
   }
 
   // A reminder that comes while the window is not in front also reaches the person as a desktop
@@ -217,18 +248,36 @@ class Host {
     SDL_RaiseWindow(m_screen.window());
   }
 
-  // When a periodic animation (the spinner, the caret) next changes the picture after the last frame drawn.
-  // The spinners are those of the last frame drawn: a change that starts, stops, shows or hides one asks
-  // for a frame of its own anyway.
-  [[nodiscard]] std::optional<double> nextStep() const {
-    std::optional<double> at = window::nextSpinnerStep(!m_spinners.empty(), m_lastDrawn);
-    if (m_editing) at = std::min(at.value_or(1e300), window::nextCaretBlink(m_lastDrawn));
-    return at;
+  // The status bar as it is now: ours only fullscreen; in a window the phone shell's own bar stands above it.
+  [[nodiscard]] kit::StatusBar statusBarNow() const {
+    kit::StatusBar bar;
+    bar.shown = (SDL_GetWindowFlags(m_screen.window()) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!bar.shown) return bar;
+    bar.time = kit::statusBarTime(std::time(nullptr), m_hourCycle);
+    bar.battery = m_battery;
+    return bar;
   }
+
+  // A bar that changed (a minute passed, the battery, fullscreen) is drawn again.
+  void followStatusBar() {
+    const kit::StatusBar bar = statusBarNow();
+    if (bar == m_statusBar) return;
+    m_statusBar = bar;
+    m_platform.setTopInset(bar.shown ? kit::StatusBar::kHeight : 0);
+    m_observer.needsDisplay(kit::StatusBar::frame(m_app->viewController()->view().frame().size.width));
+  }
+
+  // The views that change by themselves (a spinner, the caret, a coasting wheel), and when one of them next
+  // changes after the last frame drawn.
+  [[nodiscard]] kit::ChangesOnTheirOwn ownChanges() const {
+    const kit::View window = m_app->window();
+    return window ? kit::changesOnTheirOwn(*window.node(), m_lastDrawn) : kit::ChangesOnTheirOwn{};
+  }
+  [[nodiscard]] std::optional<double> nextStep() const { return ownChanges().next; }
 
   // Something other than a shake changed what is shown since the last frame drawn.
   [[nodiscard]] bool contentChanged(double now) const {
-    if (m_observer.changed() || m_input->router().animating()) return true;
+    if (m_observer.changed() || m_input->router().sheetMoving()) return true;
     const auto step = nextStep();
     return step && *step <= now;
   }
@@ -236,7 +285,7 @@ class Host {
   [[nodiscard]] window::FrameNeeds needs(double now) const {
     window::FrameNeeds n;
     n.changed = m_observer.changed() || m_exposed;
-    n.moving = m_shake.active(now) || m_shaking || m_input->router().animating();  // one more frame once a shake ends
+    n.moving = m_shake.active(now) || m_shaking || m_input->router().sheetMoving();  // one more frame once a shake ends
     n.nextStep = nextStep();
     return n;
   }
@@ -253,6 +302,8 @@ class Host {
     if (const auto frame = window::nextFrameAt(needs(seconds()), m_lastFrame)) earliest(kit::secondsToNanos(*frame));
     if (const auto audio = m_audio.nextDeadline()) earliest(*audio);
     if (m_keepAwake) earliest(m_clock.now() + kScreenSaverPing);
+    // The bar's time changes on the minute.
+    if (m_statusBar.shown) earliest(m_clock.now() + kit::secondsToNanos(kit::secondsToNextMinute(std::time(nullptr))));
     return at;
   }
 
@@ -260,29 +311,31 @@ class Host {
     const double now = seconds();
     const kit::Point shift = m_shake.offset(now);
     m_shaking = m_shake.active(now);
-    std::string error;
     // A shake moves the whole picture: while nothing else changes, the last frame is shown again, moved.
-    bool shown = !contentChanged(now) && m_screen.reshow(shift, error);
+    // A frame that could not be shown so is drawn anew.
+    bool shown = false;
+    if (!contentChanged(now)) shown = m_screen.reshow(shift).value_or(false);
+    kit::Result<void> presented;
     if (!shown) {
-      // Only what changed is drawn again: the views that said so, and the spinners and caret at a step.
-      std::optional<std::vector<kit::Rect>> damage = m_observer.takeDamage();
-      if (damage && nextStep().value_or(1e300) <= now) {
-        damage->insert(damage->end(), m_spinners.begin(), m_spinners.end());
-        if (m_editing) damage->push_back(m_editing.damageRect());
-      }
+      // Only what changed is drawn again: the views that said so, and those that change by themselves
+      // once their moment has come.
+      kit::Damage damage = m_observer.takeDamage();
+      if (const kit::ChangesOnTheirOwn own = ownChanges(); own.next && *own.next <= now)
+        for (const kit::Rect& area : own.areas) damage.add(area);
       render::Scene scene = render::sceneOf(m_app->window(), m_platform, now);
       scene.cache = &m_cache;
+      scene.statusBar = m_statusBar;
       m_input->decorate(scene);
       m_observer.setDrawingScale(m_screen.drawingScale());
       // The first frame, drawn ahead, is shown whole.
-      shown = m_ahead ? showAhead(scene, shift, error) : m_screen.present(scene, shift, damage ? &*damage : nullptr, error);
+      presented = m_ahead ? showAhead(scene, shift) : m_screen.present(scene, shift, damage);
+      shown = presented.has_value();
       // What drawing itself marks (nothing should) does not ask for another frame.
       m_observer.takeChanged();
-      m_spinners = window::spinnerRects(m_app->window());
       m_lastDrawn = now;
     }
     if (!shown && !m_toldDrawError) {
-      std::cerr << "pellimore: a frame could not be shown: " << error << '\n';
+      std::cerr << "pellimore: a frame could not be shown: " << presented.error().message << '\n';
       m_toldDrawError = true;
     }
     m_exposed = false;
@@ -290,13 +343,22 @@ class Host {
     ++m_frames;
   }
 
-  // The first frame: the one drawn ahead (a copy) when the window draws at the scale it was drawn at.
-  bool showAhead(const render::Scene& scene, kit::Point shift, std::string& error) {
+  // The phone screen is as large as the window: a window of another size (resized, made fullscreen, given
+  // its size by the compositor) lays the app out for it.
+  void followWindow() {
+    const kit::Size points = m_screen.windowScreen();
+    m_platform.setScreenSize(points);
+    m_screen.setScreen(m_platform.screenSize());
+  }
+
+  // The first frame: the one drawn ahead (a copy) when the window draws at the scale and the size it was
+  // drawn at.
+  kit::Result<void> showAhead(const render::Scene& scene, kit::Point shift) {
     const window::FrameAhead ahead = std::move(*m_ahead);
     m_ahead.reset();
     return m_screen.present(
         [&](cairo_t* cr, float scale) {
-          if (scale != ahead.scale) {
+          if (scale != ahead.scale || !(ahead.screen == scene.screen)) {
             render::draw(cr, scene, scale);
             return;
           }
@@ -304,12 +366,14 @@ class Host {
           cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
           cairo_paint(cr);
         },
-        shift, error);
+        shift);
   }
 
   window::SdlScreen& m_screen;
   Uint32 m_busEvent;
+  std::filesystem::path m_store;  // the settings store, whose window this is
   Uint32 m_thumbnailEvent = SDL_RegisterEvents(1);
+  Uint32 m_mainQueueEvent = SDL_RegisterEvents(1);
   // The services of the desktop: they go after the app, and the bus after them.
   window::DesktopBus m_bus{[type = m_busEvent] {
     SDL_Event e{};
@@ -320,11 +384,13 @@ class Host {
   window::SleepInhibitor m_sleep{m_bus};
   window::IdleInhibitor m_screenLit{m_bus};
   window::ReminderNotice m_notices{m_bus, [this] { raise(); }};
-  window::InstanceName m_name{m_bus, [this] { raise(); }};
+  window::InstanceName m_name{m_bus, m_store, [this] { raise(); }};
   // An empty desktop address book leaves the vCard file in its place: contacts brought that way stay.
-  window::DesktopContacts m_contacts{m_bus, [this](kit::AddressBookContents book) {
-    if (!book.people.empty()) m_platform.setDesktopAddressBook(std::move(book));
+  window::DesktopContacts m_contacts{m_bus, [this](kit::PeopleBook book) {
+    if (!book.empty()) m_platform.setDesktopAddressBook(std::move(book));
   }};
+  // The status bar's battery, as UPower tells it (none until it has, and where it cannot).
+  window::PowerStatus m_power{m_bus, [this](std::optional<kit::Battery> battery) { m_battery = battery; }};
   std::deque<int> m_reminderNotices;  // per reminder alert up, front first: its notification, or 0
   // The app and its platform, launched (LaunchAhead): they go before the desktop's services.
   std::unique_ptr<window::WindowApp> m_windowApp;
@@ -338,13 +404,15 @@ class Host {
   std::unique_ptr<window::Input> m_input;
   window::Shake m_shake;
   window::Rumble m_rumble;
-  std::vector<kit::Rect> m_spinners;  // the damage rectangles of the spinners in the last frame drawn
   bool m_shaking = false;
   bool m_exposed = false;  // the window needs the last frame shown again
   bool m_running = true;
   kit::TextField m_editing;
   bool m_keepAwake = false;
   bool m_toldDrawError = false;
+  std::optional<kit::Battery> m_battery;
+  const kit::HourCycle m_hourCycle = kit::environmentHourCycle();
+  kit::StatusBar m_statusBar;  // as last drawn
   double m_lastFrame = -1;  // the last frame shown
   double m_lastDrawn = -1;  // the last frame drawn afresh
   long m_frames = 0;
@@ -383,16 +451,29 @@ int runWindow(const CommandLine& cl) {
   const Uint32 busEvent = SDL_RegisterEvents(1);
   SdlSession session;  // SDL goes last, after the app (its audio)
   auto app = std::make_unique<window::WindowApp>(paths);
-  // A frame is drawn ahead only at a scale known before the window is there.
+  // A frame is drawn ahead only at a scale known before the window is there. The app's screen is known
+  // then when it is asked for, or when a window of a scale asked for opens at the interface file's size;
+  // else (a phone's display, fullscreen, a shell that maximises the window) the launch waits for the
+  // window to be there.
   const float aheadScale = cl.scale == 1 || cl.scale == 2 ? float(cl.scale) : 0.0f;
+  const bool screenKnown = cl.screenGiven || (aheadScale > 0 && !cl.fullscreen);
   window::LaunchAhead ahead(*app, fonts, paths, cl.fullscreen ? 0.0f : aheadScale,
-                            seat.value_or(false) && choice.hint.rfind("wayland", 0) == 0);
+                            seat.value_or(false) && choice.hint.rfind("wayland", 0) == 0, screenKnown);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
+  quitOnHangUp();
   // Without X11 or Wayland SDL falls back to drivers that show nothing (and wake every millisecond);
   // they serve only when asked for by name.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if ((driver == "offscreen" || driver == "dummy") && asked.find(driver) == std::string::npos)
     return noDisplay("neither an X11 nor a Wayland display is reachable");
+  // A session without its runtime folder (su, a bare ssh login) reaches no Wayland compositor, sound
+  // server or session bus: said once, in what it means, when there is a window for it to matter to; the
+  // folder's state is a detail.
+  if (const auto problem = window::runtimeFolderProblem()) {
+    kit::logNoticeQuietly("this session has no runtime folder (XDG_RUNTIME_DIR), so the sound server and the "
+                          "desktop's services may be out of reach (--verbose tells more)");
+    kit::logDetail(*problem);
+  }
   SDL_StopTextInput();  // SDL starts with text input on; it follows the field being edited
 
   // One window app per settings store: a second start raises the first one's window. The launch ahead
@@ -401,38 +482,46 @@ int runWindow(const CommandLine& cl) {
   if (!held) held.emplace(paths.defaults);
   const window::InstanceLock& lock = *held;
   if (lock.state() == window::InstanceLock::State::HeldElsewhere) {
-    std::string why;
-    if (window::activateRunningInstance(why)) {
+    const kit::Result<void> raised = window::activateRunningInstance(paths.defaults);
+    if (raised) {
       std::cerr << "pellimore: Pellimore is already running; its window was raised\n";
       return 0;
     }
     std::cerr << "pellimore: Pellimore is already running on " << paths.defaults.string()
-              << " and its window could not be raised (" << why << ")\n";
+              << " and its window could not be raised (" << raised.error().message << ")\n";
     return 1;
   }
   if (lock.state() == window::InstanceLock::State::Unavailable)
     std::cerr << "pellimore: cannot lock " << lock.path().string() << " (" << lock.why()
               << "): a second start will not be noticed\n";
 
-  std::string error;
   window::ScreenOptions options;
   options.scale = cl.scale;
   options.fullscreen = cl.fullscreen;
+  if (cl.screenGiven) options.screen = paths.screen;
   options.icon = paths.resources / "Icon-128.png";
   std::error_code missing;
   if (!std::filesystem::exists(options.icon, missing)) options.icon = paths.resources / "Icon.png";
-  auto screen = window::SdlScreen::open(options, error);
-  if (!screen) return noDisplay(error);
+  auto opened = window::SdlScreen::open(options);
+  if (!opened) return noDisplay(opened.error().message);
+  std::unique_ptr<window::SdlScreen> screen = std::move(*opened);
+  // The window has the size the display gave it (a phone's shell maximises every window): the screen the
+  // app launches on.
+  if (!screenKnown) ahead.tellScreen(screen->windowScreen());
 
   window::LaunchAhead::Outcome launched = ahead.wait();
-  if (!launched.launched && launched.interfaceError.empty())
-    launched.launched = app->launch(launched.interfaceError);
+  if (!launched.launched && launched.interfaceError.empty()) {
+    app->platform.setScreenSize(screen->windowScreen());
+    const kit::Result<void> launch = app->launch();
+    launched.launched = launch.has_value();
+    if (!launch) launched.interfaceError = launch.error().describe();
+  }
   if (!launched.launched) {
     std::cerr << launched.interfaceError << '\n';
     return 2;
   }
   if (!app->cache) app->cache.emplace(fonts.fonts());
-  Host host(*screen, busEvent, std::move(app), std::move(launched.frame));
+  Host host(*screen, busEvent, paths.defaults, std::move(app), std::move(launched.frame));
   host.drawFirstFrame();
   if (std::getenv("PELLIMORE_EXIT_AFTER_FIRST_FRAME")) {
     std::cout << "first frame" << std::endl;  // read by the start-up benchmark

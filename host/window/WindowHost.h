@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the app in a window: SDL2 for the window, the hands, the speakers and the screen saver.
 #include "host/CommandLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether a window manager looks after the window. Fullscreen in SDL is a request to the window manager
 // (_NET_WM_STATE on X11); on a bare X server (a kiosk, a test's private server) nobody answers it, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window host hears from the toolkit: a change on screen asks for a frame (drawn only where the
 // views say they changed, or whole), a vibration for a shake (which moves the frame already drawn: nothing
@@ -8,28 +9,29 @@
 #include <vector>
 
 #include "app/ViewController.h"
-#include "platform/AlertView.h"
-#include "platform/Observer.h"
+#include "platform/toolkit/AlertView.h"
+#include "platform/toolkit/Damage.h"
+#include "platform/core/Observer.h"
 
 namespace window {
 
 class WindowObserver final : public kit::Observer {
  public:
-  void needsDisplay() override { m_changed = m_whole = true; }
+  void needsDisplay() override { wholeScreen(); }
   void needsDisplay(const kit::Rect& area) override {
     if (!(area.size.width > 0) || !(area.size.height > 0)) return;  // shows nowhere
     m_changed = true;
-    if (!m_whole) m_damage.push_back(area);
+    m_damage.add(area);
   }
   void vibrated() override { ++m_vibrations; }
-  void modalPresented(const std::string&) override { m_changed = m_whole = true; }
-  void modalDismissed(const std::string&) override { m_changed = m_whole = true; }
+  void modalPresented(const std::string&) override { wholeScreen(); }
+  void modalDismissed(const std::string&) override { wholeScreen(); }
   void alertShown(const kit::AlertView& alert) override {
-    m_changed = m_whole = true;
+    wholeScreen();
     if (alert.tag() == ViewController::kReminderTag) m_reminders.push_back({alert.title(), alert.message(), true});
   }
   void alertAnswered(const kit::AlertView& alert, long) override {
-    m_changed = m_whole = true;
+    wholeScreen();
     if (alert.tag() == ViewController::kReminderTag) m_reminders.push_back({alert.title(), alert.message(), false});
   }
 
@@ -39,16 +41,13 @@ class WindowObserver final : public kit::Observer {
 
   // Something changed since the last call.
   bool takeChanged() {
-    m_whole = false;
-    m_damage.clear();
+    m_damage = {};
     return std::exchange(m_changed, false);
   }
   [[nodiscard]] bool changed() const { return m_changed; }
-  // What changed since the last call, and forgets it: the parts of the screen (points), or none when the
-  // whole screen is to be drawn again.
-  std::optional<std::vector<kit::Rect>> takeDamage() {
-    std::optional<std::vector<kit::Rect>> damage;
-    if (!m_whole) damage = std::exchange(m_damage, {});
+  // What changed since the last call, and forgets it.
+  kit::Damage takeDamage() {
+    kit::Damage damage = std::exchange(m_damage, {});
     takeChanged();
     return damage;
   }
@@ -63,9 +62,13 @@ class WindowObserver final : public kit::Observer {
   std::vector<ReminderEvent> takeReminderEvents() { return std::exchange(m_reminders, {}); }
 
  private:
+  void wholeScreen() {
+    m_changed = true;
+    m_damage.addWholeScreen();
+  }
+
   bool m_changed = true;  // the first frame
-  bool m_whole = true;    // everything is to be drawn, else only m_damage
-  std::vector<kit::Rect> m_damage;
+  kit::Damage m_damage = kit::Damage::wholeScreen();
   float m_scale = 0;
   int m_vibrations = 0;
   std::vector<ReminderEvent> m_reminders;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/X11Frame.h"
 
 #include <SDL_syswm.h>

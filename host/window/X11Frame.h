@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The last frame as an image the X server reads from shared memory. A new frame's changed parts are
 // written into it and only they are handed on; a shake asks the server to put the same image a few

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gives a headless wlroots compositor (phoc) a seat: it offers none until an input device exists, and
 // SDL 2.26 cannot start on a compositor without one. A virtual pointer (wlr-virtual-pointer-unstable-v1,
 // with the seat left to the compositor) is such a device. It lasts as long as this program runs; it

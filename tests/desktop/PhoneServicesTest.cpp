@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The services of a Linux phone's desktop, each on a private bus started by the test: feedbackd (the real
 // daemon, without a motor) for the vibrations, logind (python3-dbusmock: it cannot run in a test) for the
 // sleep inhibitor, the notification daemon (python3-dbusmock) for the reminder. First each service's
@@ -13,10 +14,11 @@
 #include "host/window/DesktopBus.h"
 #include "host/window/Haptics.h"
 #include "host/window/IdleInhibitor.h"
+#include "host/window/PowerStatus.h"
 #include "host/window/ReminderNotice.h"
 #include "host/window/SingleInstance.h"
 #include "host/window/SleepInhibitor.h"
-#include "platform/DesktopAddressBook.h"
+#include "platform/people/DesktopAddressBook.h"
 #include "tests/e2e/support/CallDriver.h"
 #include "tests/e2e/support/PrivateBus.h"
 #include "tests/e2e/support/Waiting.h"
@@ -28,6 +30,7 @@ using namespace e2e;
 using std::chrono::milliseconds;
 
 constexpr const char* kLogind = "org.freedesktop.login1";
+constexpr const char* kUPower = "org.freedesktop.UPower";
 constexpr const char* kNotifications = "org.freedesktop.Notifications";
 constexpr const char* kFeedback = "org.sigxcpu.Feedback";
 constexpr const char* kTrigger = "member=TriggerFeedback";
@@ -63,6 +66,7 @@ class PhoneServices : public ::testing::Test {
     if (run({PrivateBus::python().string(), "-c", "import dbusmock"}, milliseconds(10000)).status != 0)
       GTEST_SKIP() << "python3-dbusmock is not installed";
     ASSERT_TRUE(system->mock("logind", kLogind, why)) << why;
+    ASSERT_TRUE(system->mock("upower", kUPower, why)) << why;
     ASSERT_TRUE(session->mock("notification_daemon", kNotifications, why)) << why;
     // The desktop's screen saver (no template: a plain mock with the two methods SDL calls).
     ASSERT_TRUE(session->service({PrivateBus::python().string(), "-m", "dbusmock", kScreenSaver, kScreenSaverPath, kScreenSaver},
@@ -213,6 +217,73 @@ TEST_F(PhoneServices, EachVibrationIsOneFeedbackdEvent) {
   EXPECT_EQ(occurrences(session->monitored(), "string \"io.github.pellimore.Pellimore\""), 2);
 }
 
+// UPower cannot run a battery in a test: python3-dbusmock's template stands in for it, its display device
+// set as UPower sets it. The status bar shows no level for a machine without a battery, the level and the
+// charging of one, and follows it as it changes.
+TEST_F(PhoneServices, TheStatusBarsBatteryIsUPowersDisplayDevice) {
+  std::string why;
+  bool missing = false;
+  system = PrivateBus::start(PrivateBus::Kind::System, dir, why, missing);
+  if (missing) GTEST_SKIP() << why;
+  ASSERT_TRUE(system) << why;
+  if (run({PrivateBus::python().string(), "-c", "import dbusmock"}, milliseconds(10000)).status != 0)
+    GTEST_SKIP() << "python3-dbusmock is not installed";
+  ASSERT_TRUE(system->mock("upower", kUPower, why)) << why;
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", system->address().c_str(), 1);
+
+  window::DesktopBus bus(nullptr);
+  std::optional<std::optional<kit::Battery>> told;
+  window::PowerStatus power(bus, [&](std::optional<kit::Battery> battery) { told = battery; });
+  const auto tells = [&](std::optional<kit::Battery> battery) {
+    return eventually([&] {
+      bus.drain();
+      return told && *told == battery;
+    });
+  };
+  EXPECT_TRUE(tells(std::nullopt)) << "the template's display device is no battery";
+
+  // Type battery (2), state and level, as UPower sets them.
+  const auto setUp = [&](const char* state, const char* level, const char* present) {
+    return system->call(kUPower, "/org/freedesktop/UPower", "org.freedesktop.DBus.Mock.SetupDisplayDevice",
+                        {"uint32 2", state, level, "0.0", "0.0", "0.0", "int64 0", "int64 0", present, "''", "uint32 1"});
+  };
+  ASSERT_TRUE(setUp("uint32 2", "64.0", "true"));  // discharging
+  EXPECT_TRUE(tells(kit::Battery{64, false}));
+  ASSERT_TRUE(setUp("uint32 1", "80.5", "true"));  // charging
+  EXPECT_TRUE(tells(kit::Battery{80.5f, true}));
+  ASSERT_TRUE(setUp("uint32 4", "100.0", "true"));  // full on the charger
+  EXPECT_TRUE(tells(kit::Battery{100, true}));
+  ASSERT_TRUE(setUp("uint32 2", "50.0", "false"));  // taken out
+  EXPECT_TRUE(tells(std::nullopt));
+}
+
+// A system bus without UPower: the bar shows mains power, said once, however often it is read again.
+TEST_F(PhoneServices, WithoutUPowerTheBarShowsMainsPowerSaidOnce) {
+  std::string why;
+  bool missing = false;
+  system = PrivateBus::start(PrivateBus::Kind::System, dir, why, missing);
+  if (missing) GTEST_SKIP() << why;
+  ASSERT_TRUE(system) << why;
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", system->address().c_str(), 1);
+  testing::internal::CaptureStderr();
+  int calls = 0;
+  std::optional<kit::Battery> told = kit::Battery{};
+  {
+    window::DesktopBus bus(nullptr);
+    window::PowerStatus power(bus, [&](std::optional<kit::Battery> battery) {
+      ++calls;
+      told = battery;
+    });
+    EXPECT_TRUE(eventually([&] {
+      bus.drain();
+      return calls > 0;
+    }));
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(told);
+  EXPECT_EQ(occurrences(said, "UPower cannot be reached"), 1) << said;
+}
+
 TEST_F(PhoneServices, WithoutServicesEachFallbackIsSaidOnce) {
   ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
   ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
@@ -223,6 +294,7 @@ TEST_F(PhoneServices, WithoutServicesEachFallbackIsSaidOnce) {
     window::SleepInhibitor sleep(bus);
     window::IdleInhibitor screen(bus);
     window::ReminderNotice notices(bus, [] {});
+    window::PowerStatus power(bus, [](std::optional<kit::Battery>) {});
     for (int i = 0; i < 3; ++i) {
       haptics.vibrate();
       sleep.hold(true);
@@ -237,8 +309,8 @@ TEST_F(PhoneServices, WithoutServicesEachFallbackIsSaidOnce) {
   EXPECT_EQ(occurrences(said, "the machine may sleep"), 1) << said;
   EXPECT_EQ(occurrences(said, "the screen may go dark"), 1) << said;
   EXPECT_EQ(occurrences(said, "the reminder shows in the window only"), 1) << said;
-  std::string why;
-  EXPECT_FALSE(window::activateRunningInstance(why));
+  EXPECT_EQ(occurrences(said, "the status bar shows mains power"), 1) << said;
+  EXPECT_FALSE(window::activateRunningInstance(dir / "defaults.sqlite3"));
 }
 
 TEST_F(PhoneServices, TheLockIsHeldByOneAndGoesWithIt) {
@@ -305,7 +377,7 @@ TEST_F(PhoneServices, TheDesktopAddressBookListsTheContactsOfTheRealService) {
     ::setenv("LC_ALL", "C", 1);
     std::string report;
     if (const auto book = kit::loadDesktopAddressBook()) {
-      for (const auto& p : book->people) {
+      for (const kit::Person& p : *book) {
         report += p.displayName();
         for (const auto& number : p.phoneNumbers) report += "|" + number;
         report += "\n";

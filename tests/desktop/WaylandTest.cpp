@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on Wayland compositors, without X11: phoc (the phone shell's compositor, wlroots, headless
 // with the pixman renderer) shows the app natively, and the screen it shows is the headless host's
 // snapshot of it, and so does Weston nested in a private X server (whose pointer and keyboard are its
@@ -8,14 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
 
 #include "host/window/AppId.h"
-#include "platform/AddressBook.h"
+#include "platform/people/AddressBook.h"
 #include "render/SheetLayout.h"
+#include "platform/toolkit/StatusBar.h"
 #include "tests/e2e/support/Pixels.h"
 #include "tests/e2e/support/PrivateBus.h"
 #include "tests/e2e/support/Process.h"
@@ -77,8 +80,10 @@ class Wayland : public ::testing::Test {
 
   // phoc with one portrait output of the phone screen at 2x and no XWayland (so the app can only be a
   // Wayland client), and a seat given to it by a virtual pointer that clicks what is written to `clicks`.
-  void startPhoc() {
-    std::ofstream(dir / "phoc.ini") << "[core]\nxwayland=false\n\n[output:HEADLESS-1]\nmode=640x960\n";
+  // The output is `mode` pixels at `scale` (a 640 x 960 one at 1 shows the 2x window of 320 x 480 points).
+  void startPhoc(const std::string& mode = "640x960", const std::string& scale = "1") {
+    std::ofstream(dir / "phoc.ini") << "[core]\nxwayland=false\n\n[output:HEADLESS-1]\nmode=" << mode << "\nscale=" << scale
+                                    << "\n";
     Env env = clientEnv("");
     env.erase("WAYLAND_DISPLAY");
     env.insert({{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"},
@@ -109,20 +114,111 @@ class Wayland : public ::testing::Test {
     std::this_thread::sleep_for(milliseconds(300));  // what moves (the wheel settling) comes to rest
   }
 
+  // Whose status bar the screen shows: the shell's above a window (none of ours), or ours, fullscreen.
+  enum class Bar { Shell, Ours };
+
   // Waits until `take` gives what the headless snapshot of the main screen shows (a compositor's own cursor
-  // may cover a few pixels), then ends the app with SIGTERM, which it answers with status 0.
-  void expectTheSnapshotThenACleanQuit(const std::function<Image()>& take) {
+  // may cover a few pixels), then ends the app with SIGTERM, which it answers with status 0. Fullscreen,
+  // our status bar stands along the top with the machine's time, which the snapshot leaves out.
+  void expectTheSnapshotThenACleanQuit(const std::function<Image()>& take, Bar bar = Bar::Shell) {
     const Image reference = Image::fromPng(dir / "main.png");
     ASSERT_FALSE(reference.empty());
+    const int barHeight = static_cast<int>(kit::StatusBar::kHeight * 2);
+    const Region strip{0, 0, reference.width, barHeight};
+    const Region below = bar == Bar::Ours ? Region{0, barHeight, reference.width, reference.height - barHeight} : whole(reference);
+    ASSERT_EQ(brightPixels(reference, strip, 200), 0) << "the snapshot shows no bar";
     double last = 1;
     const bool drawn = eventually(
         [&] {
-          last = difference(take(), reference, whole(reference));
-          return last < 0.002;
+          const Image picture = take();
+          last = difference(picture, reference, below);
+          // Ours: the time in white, and the signal, network and power.
+          return last < 0.002 && (bar == Bar::Shell || brightPixels(picture, strip, 200) > 150);
         },
         milliseconds(15000));
     EXPECT_TRUE(drawn) << "the compositor's picture differs from the snapshot in " << last * 100
                        << " % of its pixels (see " << dir.string() << ")\n" << readText(dir / "app.log");
+    app->signal(SIGTERM);
+    const auto status = app->wait(milliseconds(5000));
+    ASSERT_TRUE(status) << "the app did not end";
+    EXPECT_EQ(*status, 0) << readText(dir / "app.log");
+  }
+
+  // Where element `id` lies on a screen of `screen` points, as the headless host lays it out.
+  [[nodiscard]] kit::Point centreOf(const std::string& id, const std::string& screen) const {
+    std::ofstream(dir / "where.script") << "launch\nwhere " << id << "\nquit\n";
+    fs::copy_file(dir / "reference.sqlite3", dir / "where.sqlite3", fs::copy_options::overwrite_existing);
+    const auto r = run({PELLIMORE_BINARY, "--headless", "--screen", screen, "--script", (dir / "where.script").string(),
+                        "--defaults", (dir / "where.sqlite3").string()},
+                       milliseconds(20000));
+    const auto at = r.output.find("\"frame\":[");
+    float x = -1, y = -1, w = 0, h = 0;
+    if (at != std::string::npos) std::sscanf(r.output.c_str() + at, "\"frame\":[%f,%f,%f,%f]", &x, &y, &w, &h);
+    return {x + w / 2, y + h / 2};
+  }
+
+  // A click at a point of a phone screen shown at `scale` on an output of `width` x `height` pixels.
+  void clickAt(kit::Point p, float scale, int width, int height) {
+    const Image before = shot();
+    std::ofstream(clicks) << "click " << static_cast<int>(p.x * scale) << ' ' << static_cast<int>(p.y * scale) << ' ' << width
+                          << ' ' << height << "\n";
+    eventually([&] { return before.empty() || difference(shot(), before, whole(before)) > 0.002; }, milliseconds(5000));
+    std::this_thread::sleep_for(milliseconds(300));
+  }
+
+  // The rows of `image` in which every pixel is black: a band the app leaves uncovered.
+  static int blackRows(const Image& image) {
+    int rows = 0;
+    for (int y = 0; y < image.height; ++y)
+      rows += litPixels(image, Region{0, y, image.width, 1}) == 0;
+    return rows;
+  }
+
+  // On a phone's output (`mode` pixels at `scale`, `points` the screen in points), the incoming and the
+  // in-call screens cover every row: no black band above or below them.
+  void expectCallScreensWithoutBands(const std::string& mode, const std::string& scale, const std::string& points) {
+    for (const char* tool : {"phoc", "grim"})
+      if (findProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+    prepare();
+    if (HasFatalFailure()) return;
+    std::ofstream(dir / "contacts.vcf") << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;Mum;;;\r\nFN:Mum\r\nEND:VCARD\r\n";
+    const float k = std::stof(scale);
+    const int width = std::stoi(mode), height = std::stoi(mode.substr(mode.find('x') + 1));
+    // Where the app will put what is clicked, from the headless host on the same screen.
+    const kit::Point incoming = centreOf("incomingButton", points), contacts = centreOf("contactsButton", points),
+                     next = centreOf("nextButton", points), start = centreOf("startButton", points),
+                     answer = centreOf("ANSWER", points);
+    kit::Point wheel = centreOf("pickerView", points);
+    wheel.y -= 38;  // the row above the one chosen: 5 seconds
+    startPhoc(mode, scale);
+    if (HasFatalFailure()) return;
+    app = std::make_unique<Process>(std::vector<std::string>{PELLIMORE_BINARY, "--defaults", (dir / "defaults.sqlite3").string(),
+                                                             "--contacts", (dir / "contacts.vcf").string()},
+                                    clientEnv("wayland-0"), dir / "app.log");
+    ASSERT_TRUE(eventually([&] { return !shot().empty() && litPixels(shot(), whole(shot())) > 10000; }, milliseconds(10000)))
+        << "nothing was shown: " << readText(dir / "app.log");
+    const Image main = shot();
+    EXPECT_EQ(main.width, width);
+    EXPECT_EQ(main.height, height);
+    clickAt(incoming, k, width, height);
+    clickAt(contacts, k, width, height);
+    std::this_thread::sleep_for(milliseconds(1000));  // the address book is read apart, and listed when read
+    kit::Person mum;
+    mum.firstName = "Mum";
+    mum.section = "M";
+    clickAt(render::sheet::personRowRect(kit::PeopleBook::fromPeople({mum}), 0, 0).center(), k, width, height);
+    clickAt(next, k, width, height);
+    clickAt(wheel, k, width, height);
+    clickAt(start, k, width, height);
+    std::this_thread::sleep_for(milliseconds(6000));  // it rings five seconds after Start
+    const Image ringing = shot();
+    ringing.writePng(dir / "incoming.png");
+    EXPECT_EQ(blackRows(ringing), 0) << "the incoming screen leaves black rows (see " << dir.string() << ")";
+    clickAt(answer, k, width, height);
+    const Image inCall = shot();
+    inCall.writePng(dir / "in-call.png");
+    EXPECT_EQ(blackRows(inCall), 0) << "the in-call screen leaves black rows (see " << dir.string() << ")";
+    EXPECT_GT(difference(inCall, ringing, whole(ringing)), 0.05) << "the call was not answered: " << readText(dir / "app.log");
     app->signal(SIGTERM);
     const auto status = app->wait(milliseconds(5000));
     ASSERT_TRUE(status) << "the app did not end";
@@ -144,6 +240,13 @@ TEST_F(Wayland, PhocShowsTheAppNativelyAsTheHeadlessSnapshotShowsIt) {
 
   startApp("wayland-0");
   expectTheSnapshotThenACleanQuit([&] { return shot(); });
+}
+
+// A phone's display: the window fills it, and the screens take its shape (360 x 720 points at 2x, 432 x
+// 936 at 2.5).
+TEST_F(Wayland, OnAPhonesOutputTheCallScreensFillEveryRow) { expectCallScreensWithoutBands("720x1440", "2", "360x720"); }
+TEST_F(Wayland, OnAFractionallyScaledOutputTheCallScreensFillEveryRow) {
+  expectCallScreensWithoutBands("1080x2340", "2.5", "432x936");
 }
 
 // The shell finds the launcher entry by the window's app id: it is the entry's name.
@@ -195,7 +298,7 @@ TEST_F(Wayland, UnderPhocACallHoldsTheSleepInhibitorFromStartToEnd) {
   kit::Person mum;
   mum.firstName = "Mum";
   mum.section = "M";
-  const kit::Point row = render::sheet::personRowRect({mum}, 0, 0).center();
+  const kit::Point row = render::sheet::personRowRect(kit::PeopleBook::fromPeople({mum}), 0, 0).center();
   click(160, 228);  // Incoming call
   click(160, 208);  // Choose from Contacts
   click(row.x, row.y);
@@ -206,9 +309,9 @@ TEST_F(Wayland, UnderPhocACallHoldsTheSleepInhibitorFromStartToEnd) {
   EXPECT_TRUE(eventually([&] { return inhibitors().find("'Pellimore'") != std::string::npos; }, milliseconds(5000)))
       << "no inhibitor after Start: " << inhibitors() << "\n" << readText(dir / "app.log");
   std::this_thread::sleep_for(milliseconds(6500));  // it rings five seconds after Start
-  click(235, 430);  // Answer
+  click(240, 394);  // Answer
   EXPECT_NE(inhibitors().find("'Pellimore'"), std::string::npos) << "let go during the call";
-  click(160, 418);  // End
+  click(160, 420);  // End
   EXPECT_TRUE(eventually([&] { return inhibitors() == "(@a(ssssuu) [],)\n"; }, milliseconds(5000)))
       << "still held after End: " << inhibitors();
   app->signal(SIGTERM);
@@ -244,7 +347,7 @@ TEST_F(Wayland, WestonShowsTheAppNativelyAsTheHeadlessSnapshotShowsIt) {
       << readText(dir / "weston.log");
 
   startApp("pellimore-weston-x11");
-  expectTheSnapshotThenACleanQuit([&] { return x->capture("root", dir); });
+  expectTheSnapshotThenACleanQuit([&] { return x->capture("root", dir); }, Bar::Ours);
   compositor.reset();  // before the X server it is a client of
 }
 

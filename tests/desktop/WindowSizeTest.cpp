@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window opens at a size that fits the display, and F11 fills the display and gives it back, with no
 // window manager to ask (a private X server, as a kiosk or a bare X session has it).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -39,7 +42,7 @@ TEST(WindowSize, TheLargestScaleThatFitsAndF11BothWays) {
     int width, height;
   };
   // No window manager: no title bar, the whole screen is usable.
-  const Case cases[] = {{"1280x1024", 640, 960}, {"1280x800", 320, 480}, {"360x720", 360, 540}};
+  const Case cases[] = {{"1280x1024", 640, 960}, {"1280x800", 320, 480}, {"360x720", 360, 720}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
     std::string why;
@@ -80,6 +83,60 @@ TEST(WindowSize, TheLargestScaleThatFitsAndF11BothWays) {
                            milliseconds(5000)))
         << "F11 again left it at " << (size ? size->width : 0) << " x " << (size ? size->height : 0);
 
+    app.signal(SIGTERM);
+    const auto status = app.wait(milliseconds(5000));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+}
+
+// Started with --fullscreen, the window covers the display from its first frame, and every F11 after
+// gives the window back or fills the display again: with no window manager to ask (the window covers
+// the display itself) and under a real one (Openbox, which is asked).
+TEST(WindowSize, StartedFullscreenItFillsTheDisplayAndEveryF11Toggles) {
+  for (const bool withManager : {false, true}) {
+    SCOPED_TRACE(withManager ? "under Openbox" : "no window manager");
+    std::string why;
+    bool missing = false;
+    auto x = XServer::start(why, missing, "1280x1024");
+    if (missing) GTEST_SKIP() << why;
+    ASSERT_TRUE(x) << why;
+    const fs::path dir = fs::temp_directory_path() / ("pellimore-size-full-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::unique_ptr<Process> manager;
+    if (withManager) {
+      if (findProgram("openbox").empty()) {
+        std::printf("[ skipped  ] no openbox: the window manager's half is not run\n");
+        continue;
+      }
+      manager = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, x->env(), dir / "openbox.log");
+      // Openbox is there once it names itself on the root window.
+      ASSERT_TRUE(eventually([&] {
+        return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, milliseconds(5000), x->env()).output.find("window id") !=
+               std::string::npos;
+      }, milliseconds(10000))) << "openbox did not start";
+    }
+    Process app({PELLIMORE_BINARY, "--fullscreen", "--defaults", (dir / "defaults.sqlite3").string()},
+                {{"DISPLAY", x->display()}, {"SDL_VIDEODRIVER", "x11"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"},
+                 {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pellimore-size"},
+                 {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/pellimore-size"}},
+                dir / "app.log");
+    const auto window = x->findWindow("Pellimore", milliseconds(15000));
+    ASSERT_TRUE(window) << "no window";
+    std::optional<Size> size;
+    auto is = [&](int width, int height) {
+      return eventually([&] { return (size = geometry(*x, *window)) && size->width == width && size->height == height; },
+                        milliseconds(5000));
+    };
+    EXPECT_TRUE(is(1280, 1024)) << "opened at " << (size ? size->width : 0) << " x " << (size ? size->height : 0);
+    for (int toggle = 1; toggle <= 3; ++toggle) {
+      ASSERT_EQ(run({"xdotool", "key", "--window", *window, "F11"}, milliseconds(5000), x->env()).status, 0);
+      const bool windowed = toggle % 2 == 1;
+      EXPECT_TRUE(windowed ? is(640, 960) : is(1280, 1024))
+          << "F11 number " << toggle << " left it at " << (size ? size->width : 0) << " x " << (size ? size->height : 0);
+    }
     app.signal(SIGTERM);
     const auto status = app.wait(milliseconds(5000));
     ASSERT_TRUE(status);

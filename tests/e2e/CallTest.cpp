@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole staged call in a real window: the real binary on a private X server, driven with xdotool and
 // watched with screenshots, each screen checked against the headless host's snapshot of it.
 #include <gtest/gtest.h>
@@ -98,6 +99,24 @@ TEST_F(WindowCall, ANameADelayARingAnAnswerAndTheEnd) {
   EXPECT_EQ(*status, 0) << driver->appOutput();
 
   EXPECT_GT(loudest(audio), 0.05f) << "the ringtone never reached the audio device";
+}
+
+// A hang-up (the terminal closed), an interrupt and a termination each quit the window app cleanly.
+TEST_F(WindowCall, EachQuittingSignalEndsTheAppCleanly) {
+  std::string why;
+  ASSERT_TRUE(driver->prepare(0, why)) << why;
+  fs::copy_file(dir / "defaults.sqlite3", dir / "prepared.sqlite3");
+  for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    // The store as prepared, so that each launch shows the main screen (no launch prompt comes).
+    for (const char* extra : {"-wal", "-shm"}) fs::remove(dir / (std::string("defaults.sqlite3") + extra));
+    fs::copy_file(dir / "prepared.sqlite3", dir / "defaults.sqlite3", fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(driver->launch({{"SDL_AUDIODRIVER", "dummy"}}, why)) << why;
+    driver->app().signal(sig);
+    const auto status = driver->app().wait(milliseconds(5000));
+    ASSERT_TRUE(status) << "the app did not end";
+    EXPECT_EQ(*status, 0) << driver->appOutput();
+  }
 }
 
 }  // namespace

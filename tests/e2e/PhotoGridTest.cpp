@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The photo grid in a real window: once the picker is open nothing more is sent to the window, and the
 // thumbnails, made apart from its loop, still come in and the grid ends up as the headless host's
 // snapshot of it (which waits for every thumbnail).

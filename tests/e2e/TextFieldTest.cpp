@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name field under a real keyboard: the real binary on a private X server, keys sent with xdotool,
 // the field's screen checked against the headless host's snapshot of the name it should hold.
 #include <gtest/gtest.h>

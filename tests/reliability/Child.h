@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of the headless host as a child process: its trace read line by line as it comes, and a
 // SIGKILL at a moment of our choosing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Launches the headless host again and again against one settings store, kills it with SIGKILL at
 // random moments (often right as a value is being written), and checks after every run that the store
 // opens, passes its integrity check and holds only values some prefix of the run's writes could leave:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the settings store holds, read straight from its SQLite file, and the test photos.
 #include <cstdint>

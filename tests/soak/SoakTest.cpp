@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ten thousand staged calls in one launch of the headless host: start, ring, answer (and talk) or decline
-// in turn, end, and every reminder that comes up answered. Memory must not grow with the calls, and the
-// run loop must hold nothing but the reminders of the calls of the last ten minutes.
+// in turn, end, and every reminder that comes up answered (one comes ten minutes after the last call, so
+// every hundredth call is left that long). Memory must not grow with the calls, and the run loop must hold
+// nothing but the one reminder of the last call.
 //
 // PELLIMORE_SOAK_CALLS sets the number of calls; under AddressSanitizer the default is 2,000, which keeps
 // the run short there, and the memory check is left to LeakSanitizer (its quarantine of freed memory makes
@@ -11,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,8 +20,8 @@
 #include <string>
 
 #include "host/headless/HeadlessHost.h"
-#include "platform/Platform.h"
-#include "platform/UserDefaults.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/store/UserDefaults.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PELLIMORE_SOAK_UNDER_ASAN 1
@@ -117,8 +118,6 @@ TEST_F(Soak, TenThousandCallsInOneLaunchKeepMemoryAndTimersFlat) {
   host.execute(command("select", {"pickerView", "0"}));  // 5 seconds
 
   kit::Platform& platform = kit::Platform::current();
-  const kit::Nanos tenMinutes = kit::secondsToNanos(600);
-  std::deque<kit::Nanos> ended;  // when each call of the last ten minutes ended: its reminder is pending
   long reminders = 0, largestLoop = 0;
   long residentAtFirstSample = 0, residentAtEnd = 0;
   const auto started = std::chrono::steady_clock::now();
@@ -133,23 +132,23 @@ TEST_F(Soak, TenThousandCallsInOneLaunchKeepMemoryAndTimersFlat) {
     } else {
       host.execute(command("send", {"Decline"}));
     }
-    ended.push_back(host.clock().now());  // its reminder is due ten minutes from now
     host.execute(command("wait", {"1"}));  // the last half of a vibration pair (0.6 s after the first) is done
+    // One reminder comes ten minutes after the last call: every hundredth call is left that long.
+    const bool leftAlone = call % 100 == 0;
+    if (leftAlone) host.execute(command("wait", {"600"}));
     // Every reminder that came up is answered: "OK" stops its sound.
     while (!platform.alerts().empty()) {
       EXPECT_EQ(platform.alerts().front().tag(), 4);
       host.execute(command("alert", {"OK"}));
       ++reminders;
     }
-    while (!ended.empty() && ended.front() + tenMinutes <= host.clock().now()) ended.pop_front();
-
-    // Nothing is left on the loop but one reminder for each call of the last ten minutes.
+    // Nothing is left on the loop but the one reminder of the last call, until it has come.
     const auto pending = platform.runLoop().pending();
     std::string others;
     for (const auto& t : pending)
       if (t.op != "ExitCount") others += " " + t.op;
     ASSERT_EQ(others, "") << "after call " << call << ", timers other than reminders are pending";
-    ASSERT_EQ(static_cast<long>(pending.size()), static_cast<long>(ended.size())) << "after call " << call;
+    ASSERT_EQ(static_cast<long>(pending.size()), leftAlone ? 0L : 1L) << "after call " << call;
     ASSERT_LE(platform.runLoop().size(), pending.size() + 1) << "at most the reminder sound's end besides";
     largestLoop = std::max(largestLoop, static_cast<long>(platform.runLoop().size()));
 
@@ -163,9 +162,9 @@ TEST_F(Soak, TenThousandCallsInOneLaunchKeepMemoryAndTimersFlat) {
   std::printf("[ figure ] resident memory after %ld calls: %.1f MB, after %ld: %.1f MB (growth %+.2f MB)\n", firstSample,
               residentAtFirstSample / 1048576.0, calls, residentAtEnd / 1048576.0,
               (residentAtEnd - residentAtFirstSample) / 1048576.0);
-  std::printf("[ figure ] run loop: at most %ld timers at once; %zu reminders pending at the end\n", largestLoop, ended.size());
+  std::printf("[ figure ] run loop: at most %ld timers at once\n", largestLoop);
 
-  EXPECT_GT(reminders, calls - 60) << "every call but those of the last ten minutes brought its reminder";
+  EXPECT_EQ(reminders, calls / 100) << "one reminder after each hundredth call, left alone ten minutes";
   if (!kUnderAsan) {
     EXPECT_LT(residentAtEnd - residentAtFirstSample, 2L << 20) << "bytes of growth";
   }

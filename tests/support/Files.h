@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files for tests: a scratch folder of a test's own, removed afterwards, and whole-file reads and writes.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a kit::Result in an assertion: its reason, or nothing when it holds a value.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sound files written by the tests themselves: 16-bit PCM WAV of any rate, channel count and length,
 // written fast enough for a three-hour file (at a low rate) to cost a test next to nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A readable text turned into a name a parameterised test may carry: "a huge double for %d" → "a_huge_double_for_d".
 #include <cctype>

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ringtones/AacWriter.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "platform/decoder/AvObjects.h"
+#include "platform/media/decoder/AvObjects.h"
 #include "tools/ringtones/Catalogue.h"
 
 extern "C" {

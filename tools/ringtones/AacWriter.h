@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a loop as AAC in an MPEG-4 ringtone file (FFmpeg's "ipod" muxer), the same bytes on every run.
 #include <filesystem>

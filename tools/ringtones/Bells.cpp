@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Old Phone and Time Passing: metal struck over and over, by a clapper or by soft hammers.
 #include <array>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The eight ringtones the build synthesises: file name, the name shown in the ringtone label, and the
 // exact length in sample frames at 44.1 kHz. Each file loops: its last frame joins its first.

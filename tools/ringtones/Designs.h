@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The eight ringtones, each rendered as one period of its loop (length from Catalogue.h).
 #include <string_view>

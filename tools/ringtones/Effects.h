@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stereo effects, run over a loop with processLooped (Loop.h).
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alarm, Ascending, Sci-Fi and Sonar: synthetic tones.
 #include <array>
 #include <cmath>

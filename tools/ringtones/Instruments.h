@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound sources of the ringtones. Each returns one mono note that starts and ends at zero.
 #include <cstdint>

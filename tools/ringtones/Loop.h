@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stereo sound that repeats: everything added past its end wraps round to its start, so a note's
 // decay tail rings on into the next repetition and the file joins itself without a click.

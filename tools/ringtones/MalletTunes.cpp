@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Marimba and xylophone: tunes on struck wooden bars, each note a few decaying partials and a knock.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Note names and tunes written as text: "C4" is middle C, "F#5" and "Bb3" as usual; a tune is a row of
 // steps separated by spaces, each a note, a chord of notes joined by "+", or "." for a rest.

@@ -1,4 +1,6 @@
-// Synthesises the eight ringtones and writes them, AAC in MPEG-4, into the folder given.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Synthesises the eight ringtones and writes them, AAC in MPEG-4, into the folder given, with the
+// in-call keypad's key tones beside them.
 // Each file is decoded again before it is kept: it must have exactly its meant length, and the
 // encoder's overshoot must leave its peak below full scale (the level is lowered until it does).
 #include <cmath>
@@ -9,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/decoder/AudioFile.h"
+#include "platform/media/decoder/AudioFile.h"
 #include "tools/ringtones/AacWriter.h"
 #include "tools/ringtones/Catalogue.h"
 #include "tools/ringtones/Designs.h"
 #include "tools/ringtones/Effects.h"
+#include "tools/ringtones/KeyTones.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -112,5 +115,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "ringtones: %s\n", e.what());
       ++failures;
     }
+  try {
+    ringtones::writeKeyTones(folder);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ringtones: %s\n", e.what());
+    ++failures;
+  }
   return failures ? 1 : 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes one second of a 440 Hz tone in each sound format the player accepts besides MPEG-4 (Windows
 // Media, Dolby Digital and Digital Plus, DTS, WavPack, TTA, AU, MP3, Vorbis, Opus, FLAC, Matroska, CAF
 // with ALAC, AIFF, Wave64), for the decoder's format table test, and two bare MP3 pieces of different
@@ -8,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/decoder/AvObjects.h"
+#include "platform/media/decoder/AvObjects.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drives the real `pellimore` binary in a window on a private X server, the way a person stages a call,
 // and checks each screen against a snapshot the headless host made of the same screen. Shared by the
@@ -22,8 +23,8 @@ inline constexpr Spot kNextButton{160, 405};
 inline constexpr Spot kPickerRowAbove{160, 94};  // the row above the delay wheel's band
 inline constexpr Spot kPickerCentre{160, 132};
 inline constexpr Spot kStartButton{160, 405};
-inline constexpr Spot kAnswerButton{235, 430};
-inline constexpr Spot kEndButton{160, 418};
+inline constexpr Spot kAnswerButton{240, 394};
+inline constexpr Spot kEndButton{160, 420};
 
 // A band of the phone screen, in points.
 struct Band {

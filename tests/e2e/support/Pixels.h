@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Screenshots as plain RGB pixels, and the comparisons the end-to-end test makes with them: how far two
 // screens differ over a band (allowing for a sideways shake), and how much bright text a band holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private D-Bus message bus for a test (a dbus-daemon with a configuration of the test's own, listening
 // in the test's folder), and the services a test puts on it: real daemons, python3-dbusmock templates, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Child processes for the end-to-end tests and the window benchmarks: started without a shell (the
 // arguments go as they are), with extra environment, waited for with a time limit, killed by their pid.

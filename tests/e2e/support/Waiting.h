@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the end-to-end tests wait on: a condition polled until it holds, a socket that appears, the text
 // a child has logged so far.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private X server (Xvfb on a display number it picks itself) and the hands and eyes on it: xdotool
 // clicks and types into a window, ImageMagick's import takes its picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The incoming-call screen shows within a frame of the delay's end because its pictures (and the in-call
 // screen's) are decoded during the delay, off the main thread, at the scale the host draws at; a host that
 // draws no frames of its own has nothing decoded ahead.
@@ -6,7 +7,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "tests/unit/audio/AudioTestSupport.h"
+#include "tests/unit/media/sound/AudioTestSupport.h"
 
 namespace {
 

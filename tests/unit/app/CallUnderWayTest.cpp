@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a staged call is under way, step by step through the calls a user makes.
 #include <gtest/gtest.h>
 

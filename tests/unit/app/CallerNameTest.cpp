@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a picked contact puts into the name field when it is not a plain "First Last".
 #include <gtest/gtest.h>
 

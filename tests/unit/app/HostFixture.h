@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A headless host on a fresh store in a temporary folder, for tests that reach into the controller.
 #include <filesystem>
@@ -5,13 +6,13 @@
 #include <string>
 
 #include "host/headless/HeadlessHost.h"
-#include "platform/UserDefaults.h"
+#include "platform/store/UserDefaults.h"
 
 namespace testing_support {
 
 class HostFixture {
  public:
-  explicit HostFixture(std::filesystem::path resources = PELLIMORE_RESOURCE_DIR) {
+  explicit HostFixture(std::filesystem::path resources = PELLIMORE_RESOURCE_DIR, kit::Size screen = {320, 480}) {
     m_dir = std::filesystem::temp_directory_path() /
             ("pellimore-test-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
     std::filesystem::create_directories(m_dir);
@@ -27,6 +28,7 @@ class HostFixture {
     paths.defaults = m_dir / "defaults.sqlite3";
     paths.contacts = m_dir / "contacts.vcf";
     paths.photos = m_dir / "photos";
+    paths.screen = screen;
     m_host = std::make_unique<headless::HeadlessHost>(paths, m_trace, m_errors);
   }
   ~HostFixture() {

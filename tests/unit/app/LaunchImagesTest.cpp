@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Launching leaves the pictures for later: none of the interface file's images shows on the first screen,
 // so none is decoded until a screen that shows it is drawn, and then at the scale it is drawn at.
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
+#include "platform/media/Image.h"
 #include "render/RenderCache.h"
 #include "render/Renderer.h"
 #include "tests/unit/app/HostFixture.h"
@@ -17,13 +18,13 @@ namespace {
 
 using testing_support::HostFixture;
 
-// Every image of the resource folder, by the name the app would give it ("AnswerBT.png" for AnswerBT@2x.png).
+// Every image of the resource folder, by the name the app would give it ("AnswerBT.png" for AnswerBT@2x.png and AnswerBT@3x.png).
 std::vector<std::string> resourceImages() {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(PELLIMORE_RESOURCE_DIR)) {
     if (entry.path().extension() != ".png") continue;
     std::string stem = entry.path().stem().string();
-    if (stem.ends_with("@2x")) stem.resize(stem.size() - 3);
+    if (stem.ends_with("@2x") || stem.ends_with("@3x")) stem.resize(stem.size() - 3);
     names.push_back(stem + ".png");
   }
   return names;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include "host/CommandLine.h"
@@ -16,10 +17,14 @@ TEST(CommandLine, ReadsEveryFlag) {
   EXPECT_EQ(cl->paths.resources, "res");
   EXPECT_EQ(cl->paths.contacts, "c.vcf");
   EXPECT_EQ(cl->paths.photos, "pics");
-  cl = parseCommandLine({"--scale", "2", "--fullscreen"}, error);
+  EXPECT_FALSE(cl->screenGiven);
+  EXPECT_EQ(cl->paths.screen, (kit::Size{320, 480}));
+  cl = parseCommandLine({"--scale", "2", "--fullscreen", "--screen", "412x915"}, error);
   ASSERT_TRUE(cl);
   EXPECT_EQ(cl->scale, 2);
   EXPECT_TRUE(cl->fullscreen);
+  EXPECT_TRUE(cl->screenGiven);
+  EXPECT_EQ(cl->paths.screen, (kit::Size{412, 915}));
 }
 
 // A value follows its flag as the next word or after "=", and both forms mix freely.
@@ -41,9 +46,15 @@ TEST(CommandLine, TakesValuesAfterASpaceOrAnEqualsSign) {
   EXPECT_EQ(cl->scale, 1);
   EXPECT_TRUE(cl->help);
   EXPECT_TRUE(cl->version);
+  cl = parseCommandLine({"--demo"}, error);
+  ASSERT_TRUE(cl) << error.message;
+  EXPECT_TRUE(cl->demo);
+  EXPECT_TRUE(cl->headless);
+  EXPECT_FALSE(cl->script);
   cl = parseCommandLine({}, error);
   ASSERT_TRUE(cl);
   EXPECT_FALSE(cl->verbose);
+  EXPECT_FALSE(cl->demo);
   EXPECT_EQ(cl->scale, 0);
 }
 
@@ -65,6 +76,18 @@ TEST(CommandLine, RefusesMistakesWithAMessage) {
       {{"--headless=yes"}, "unknown option '--headless=yes'"},
       {{"-x"}, "unknown option '-x'"},
       {{"--headless", "stray"}, "unknown option 'stray'"},
+      {{"--demo", "--script", "x"}, "--demo runs its own script: --script is not for it"},
+      {{"--screen"}, "--screen needs a value"},
+      {{"--screen="}, "--screen needs a value"},
+      {{"--screen", "360"}, "--screen takes WIDTHxHEIGHT in points, each from 160 to 4096, not '360'"},
+      {{"--screen", "360x"}, "--screen takes WIDTHxHEIGHT in points, each from 160 to 4096, not '360x'"},
+      {{"--screen", "x720"}, "--screen takes WIDTHxHEIGHT in points, each from 160 to 4096, not 'x720'"},
+      {{"--screen", "360X720"}, "--screen takes WIDTHxHEIGHT in points, each from 160 to 4096, not '360X720'"},
+      {{"--screen", "360x720x2"}, "--screen takes WIDTHxHEIGHT in points, each from 160 to 4096, not '360x720x2'"},
+      {{"--screen", "-360x720"}, "--screen takes WIDTHxHEIGHT in points, each from 160 to 4096, not '-360x720'"},
+      {{"--screen", "360.5x720"}, "--screen takes WIDTHxHEIGHT in points, each from 160 to 4096, not '360.5x720'"},
+      {{"--screen", "100x720"}, "--screen takes WIDTHxHEIGHT in points, each from 160 to 4096, not '100x720'"},
+      {{"--screen", "360x99999999999"}, "--screen takes WIDTHxHEIGHT in points, each from 160 to 4096, not '360x99999999999'"},
   };
   for (const auto& c : cases) {
     CommandLineError error;
@@ -82,8 +105,8 @@ TEST(CommandLine, AMistakeIsOneLineWithTheHint) {
 
 // The help lists every flag the parser knows.
 TEST(CommandLine, TheHelpListsEveryFlag) {
-  for (const char* flag : {"--headless", "--script FILE", "--defaults PATH", "--resources DIR", "--contacts PATH",
-                           "--photos DIR", "--scale N", "--fullscreen", "--verbose", "--help", "--version"})
+  for (const char* flag : {"--demo", "--headless", "--script FILE", "--defaults PATH", "--resources DIR", "--contacts PATH",
+                           "--photos DIR", "--screen WxH", "--scale N", "--fullscreen", "--verbose", "--help", "--version"})
     EXPECT_NE(usage().find(flag), std::string::npos) << flag;
 }
 

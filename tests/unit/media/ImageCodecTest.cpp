@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding PNG and JPEG into premultiplied pixels, scaling while decoding, bounded memory, and JPEG encoding.
-#include "platform/ImageCodec.h"
+#include "platform/media/ImageCodec.h"
 
 #include <gtest/gtest.h>
 

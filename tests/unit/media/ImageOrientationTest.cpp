@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Photos come out upright whatever EXIF orientation the camera wrote: the decoder, the album's probe, the
 // picker (previews, the call background and the stored JPEG) and the album's thumbnails.
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@
 
 #include "MediaTestSupport.h"
 #include "app/ViewController.h"
-#include "platform/ImageCodec.h"
-#include "platform/UserDefaults.h"
+#include "platform/media/ImageCodec.h"
+#include "platform/store/UserDefaults.h"
 #include "render/RenderCache.h"
 #include "tests/unit/app/HostFixture.h"
 

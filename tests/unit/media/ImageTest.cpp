@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Images by name from the resource folder, photos from files, and their JPEG encoding.
-#include "platform/Image.h"
+#include "platform/media/Image.h"
 
 #include <gtest/gtest.h>
 
 #include "MediaTestSupport.h"
-#include "platform/ImageCodec.h"
-#include "platform/PhotoAlbum.h"
+#include "platform/media/ImageCodec.h"
+#include "platform/media/PhotoAlbum.h"
 
 namespace {
 
@@ -87,6 +88,25 @@ TEST_F(ImageTest, ANamedImageIsDecodedWhenFirstDrawnAndAtTheScaleDrawn) {
   // With only one file, every scale draws that one.
   EXPECT_EQ(kit::Image::named("TopDown").pixelsForScale(1).pixels->width, 640);
   EXPECT_EQ(kit::Image::named("nil").pixelsForScale(2).pixels->width, 1);
+}
+
+// A phone at 2.5x or 3x draws the triple-resolution file, scaled down, not the double one scaled up; the
+// size in points stays the double file's.
+TEST_F(ImageTest, ScalesAboveTwoDrawTheTripleResolutionFile) {
+  writeSolidPng(resources / "Disc.png", 10, 10, 0xff0000ffu);
+  writeSolidPng(resources / "Disc@2x.png", 20, 20, 0x00ff00ffu);
+  writeSolidPng(resources / "Disc@3x.png", 30, 30, 0x0000ffffu);
+  const kit::Image disc = kit::Image::named("Disc");
+  ASSERT_TRUE(disc);
+  EXPECT_EQ(disc.size(), (kit::Size{10, 10}));
+  for (const auto& [scale, width] : {std::pair{1.0f, 10}, {2.0f, 20}, {2.5f, 30}, {3.0f, 30}, {4.0f, 30}}) {
+    const kit::Image::Pixels px = disc.pixelsForScale(scale);
+    ASSERT_TRUE(px.pixels) << scale;
+    EXPECT_EQ(px.pixels->width, width) << scale;
+    EXPECT_EQ(px.pixels->width / px.scale, 10.0f) << scale;
+  }
+  // Without a triple file, above 2x is drawn from the double one as before.
+  EXPECT_EQ(kit::Image::named("AnswerBT").pixelsForScale(3).pixels->width, 40);
 }
 
 TEST_F(ImageTest, ANamedImageWhoseBodyIsBrokenIsDrawnAsNothingAndSaidOnce) {

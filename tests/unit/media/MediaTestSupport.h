@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the media tests: a scratch folder, a platform over it, a log recorder, and PNG/JPEG writers
 // that stream rows so that huge test images cost little.
@@ -7,6 +8,8 @@
 #include <turbojpeg.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,17 +18,18 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "tests/support/Files.h"
-#include "platform/Image.h"
-#include "platform/Observer.h"
-#include "platform/Platform.h"
-#include "platform/URLOpener.h"
+#include "platform/media/Image.h"
+#include "platform/core/Observer.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/toolkit/URLOpener.h"
 
 namespace mediatest {
 
@@ -93,6 +97,36 @@ class TestPlatform {
   kit::SilentAudioOutput m_audio;
   kit::RecordingURLOpener m_urls;
   kit::Platform m_platform;
+};
+
+// A host that drains the main queue when woken, as the window does.
+class DrainingHost {
+ public:
+  explicit DrainingHost(kit::Platform& platform) : m_platform(platform) {
+    platform.mainQueue().setWake([this] {
+      std::lock_guard lock(m_mutex);
+      ++m_wakes;
+      m_woken.notify_all();
+    });
+  }
+  ~DrainingHost() { m_platform.mainQueue().setWake({}); }
+  // Drains what comes until `done` holds (or a long while passed, for the test to fail on `done`).
+  bool drainUntil(const std::function<bool()>& done) {
+    for (int turns = 0; turns < 200 && !done(); ++turns) {
+      std::unique_lock lock(m_mutex);
+      m_woken.wait_for(lock, std::chrono::milliseconds(100), [&] { return m_wakes > 0; });
+      m_wakes = 0;
+      lock.unlock();
+      m_platform.mainQueue().drain();
+    }
+    return done();
+  }
+
+ private:
+  kit::Platform& m_platform;
+  std::mutex m_mutex;
+  std::condition_variable m_woken;
+  int m_wakes = 0;
 };
 
 // ---- PNG ----------------------------------------------------------------------------------------------

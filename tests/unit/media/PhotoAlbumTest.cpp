@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved-photos album: which files of the folder are photos, in what order, and where the folder is.
-#include "platform/PhotoAlbum.h"
+#include "platform/media/PhotoAlbum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picked photo is decoded once, only as large as the screen ever draws it (covering 640 x 960 pixels,
 // the 320 x 480-point screen at scale 2), and that is what the previews show and the store keeps.
 #include <gtest/gtest.h>
 
 #include "MediaTestSupport.h"
 #include "app/ViewController.h"
-#include "platform/ImageCodec.h"
-#include "platform/UserDefaults.h"
+#include "platform/media/ImageCodec.h"
+#include "platform/store/UserDefaults.h"
 #include "tests/unit/app/HostFixture.h"
 
 namespace {
@@ -42,6 +43,20 @@ TEST(PickedPhoto, IsKeptAndStoredAtTheLargestSizeTheScreenDraws) {
     EXPECT_EQ(decoded->width, c.keptW) << c.file;
     EXPECT_EQ(decoded->height, c.keptH) << c.file;
   }
+}
+
+// On a larger screen the photo is kept as large as covering that screen at 2x needs.
+TEST(PickedPhoto, ALargerScreenKeepsItLarger) {
+  testing_support::HostFixture app(PELLIMORE_RESOURCE_DIR, {412, 915});
+  const fs::path album = app.dir() / "photos";
+  fs::create_directories(album);
+  writeBytes(album / "landscape.jpg", kit::codec::encodeJPEG(gradient(4000, 3000), 0.9));
+  ASSERT_EQ(app.run("launch\nsend incoming\ntype Text \"Bob\"\nsend Next1:\ntap backgroundButton\nphoto landscape.jpg\n"), 0)
+      << app.errors();
+  const auto picked = app.vc().ui.Review1.image().pixels();
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->height, 1830);
+  EXPECT_GE(picked->width, 824);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad files where the app reads files: ringtones, the contacts file, the photo album and the interface
 // file. One row a case. Whatever the file, nothing crashes and nothing stalls: a ringtone that cannot be
 // opened is silence (an empty player, a "no-player" event), bad contact cards are skipped and counted
@@ -21,10 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ImageCodec.h"
-#include "platform/ImagePicker.h"
-#include "platform/PeoplePicker.h"
-#include "platform/PhotoAlbum.h"
+#include "platform/core/OutsideFile.h"
+#include "platform/media/ImageCodec.h"
+#include "platform/toolkit/ImagePicker.h"
+#include "platform/toolkit/PeoplePicker.h"
+#include "platform/media/PhotoAlbum.h"
+#include "tests/support/Emulated.h"
 #include "tests/support/Files.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/unit/app/HostFixture.h"
@@ -241,6 +244,93 @@ TEST_P(BadContacts, OffersTheGoodCardsAndCountsTheBadOnes) {
   EXPECT_EQ(picker->skippedCards(), c.skipped);
 }
 
+// Where the system refuses a file (too many open files here), the line says so in a sentence.
+TEST(OutsideFiles, ASystemRefusalReadsAsASentence) {
+  const auto missing = kit::readOutsideFile("/nonexistent/ViewController.xml", 1000, kit::FileKinds::RegularOnly);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, "cannot be read (No such file or directory)");
+}
+
+// A file in another encoding is told as what it is.
+TEST(ContactsEncodings, AreToldByName) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* told;
+  } rows[] = {
+      {"UTF-16 LE", std::string("\xff\xfe" "B\0E\0", 6), "it is in UTF-16; save it as UTF-8"},
+      {"UTF-16 BE", std::string("\xfe\xff" "\0B\0E", 6), "it is in UTF-16; save it as UTF-8"},
+      {"UTF-32 LE", std::string("\xff\xfe\0\0" "B\0\0\0", 8), "it is in UTF-32; save it as UTF-8"},
+      {"UTF-32 BE", std::string("\0\0\xfe\xff" "\0\0\0B", 8), "it is in UTF-32; save it as UTF-8"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    HostFixture app;
+    writeText(app.dir() / "contacts.vcf", row.bytes);
+    ASSERT_EQ(app.run("launch\n"), 0) << app.errors();
+    const auto picker = std::make_shared<kit::PeoplePickerNavigationController>();
+    EXPECT_EQ(picker->people().size(), 0u);
+    const std::string said = app.trace() + app.errors();
+    EXPECT_NE(said.find(row.told), std::string::npos) << said;
+  }
+}
+
+// What is read of one card and of a file is bounded before libebook sees it (the limits the README
+// states); a file past them is told in one line, and the rest is listed.
+TEST(ContactsLimits, AFilePastTheLimitsIsReadToThemAndTold) {
+  const std::string many = [] {
+    std::string text = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Avery;Ann;;;\r\n";
+    for (int i = 0; i < 100'000; ++i) text += "TEL:+1 555 " + std::to_string(i) + "\r\n";
+    return text + "EMAIL:ann@example.com\r\nEND:VCARD\r\n";
+  }();
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::size_t people;
+    std::size_t numbersOfTheFirst;
+    const char* told;  // "" for nothing
+  } rows[] = {
+      {"100,000 numbers on one card", [&](const fs::path& f) { writeText(f, many); }, 1, 100,
+       "in 1 card, values longer than 4096 bytes, numbers after the 100th"},
+      {"a full name of 5 MB", [](const fs::path& f) { writeText(f, card("Bell", "Bo") + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + std::string(5u << 20, 'x') + "\r\nTEL:1\r\nEND:VCARD\r\n"); },
+       2, 1, "in 1 card, values longer than 4096 bytes"},
+      {"a folded value past the length",
+       [](const fs::path& f) {
+         std::string folded = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cole;Cid;;;\r\nNOTE:start";
+         for (int i = 0; i < 200; ++i) folded += "\r\n " + std::string(70, 'n');
+         writeText(f, folded + "\r\nTEL:2\r\nEND:VCARD\r\n");
+       },
+       1, 1, "in 1 card"},
+      {"a photo is left out without a word",
+       [](const fs::path& f) {
+         std::string photo = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Dale;Dee;;;\r\nPHOTO;ENCODING=b;TYPE=JPEG:" + std::string(100'000, 'A');
+         writeText(f, photo + "\r\nTEL:3\r\nEND:VCARD\r\n");
+       },
+       1, 1, ""},
+      {"100,001 cards",
+       [](const fs::path& f) {
+         std::string text;
+         text.reserve(100'001 * 60);
+         for (int i = 0; i <= 100'000; ++i) text += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:P" + std::to_string(i) + "\r\nEND:VCARD\r\n";
+         writeText(f, text);
+       },
+       100'000, 0, "the cards after the first 100000 (1) are left out"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    HostFixture app;
+    row.make(app.dir() / "contacts.vcf");
+    ASSERT_EQ(app.run("launch\n"), 0) << app.errors();
+    const auto picker = std::make_shared<kit::PeoplePickerNavigationController>();
+    const auto& people = picker->people();
+    ASSERT_EQ(people.size(), row.people);
+    EXPECT_EQ(people[0].phoneNumbers.size(), row.numbersOfTheFirst);
+    const std::string said = app.trace() + app.errors();
+    if (*row.told) EXPECT_NE(said.find(row.told), std::string::npos) << said.substr(0, 2000);
+    else EXPECT_EQ(said.find("larger than what is read"), std::string::npos) << said.substr(0, 2000);
+  }
+}
+
 std::string lotsOfJunk(std::size_t bytes) {
   std::string junk;
   junk.reserve(bytes + 100);
@@ -269,9 +359,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Dee Dale", "Eve Eton"}, 0},
         ContactsCase{"50 MB of junk, then a card",
                      [](const fs::path& f) { writeText(f, lotsOfJunk(50u << 20) + card("Ford", "Fay")); }, {"Fay Ford"}, 0},
+        // Past the length a value may have, the name is left out: the card is listed by its number.
         ContactsCase{"a name of 100,000 characters",
                      [](const fs::path& f) { writeText(f, card(std::string(100'000, 'L'), "Gil") + card("Hale", "Hal")); },
-                     {"Hal Hale", "Gil " + std::string(100'000, 'L')}, 0},
+                     {"Hal Hale", "+1 555 0100"}, 0},
         ContactsCase{"a NUL byte in a card",
                      [](const fs::path& f) {
                        writeText(f, card("Ives", "Ida") + std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Nu\0ll;Ned;;;\r\nEND:VCARD\r\n", 46));
@@ -280,6 +371,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Ida Ives"}, 1},
         ContactsCase{"Latin-1 without a charset",
                      [](const fs::path& f) { writeText(f, card("M\xfcller", "J\xfcrgen")); }, {"J\xc3\xbcrgen M\xc3\xbcller"}, 0},
+        ContactsCase{"lone CR line endings",
+                     [](const fs::path& f) { writeText(f, "BEGIN:VCARD\rVERSION:3.0\rN:Avery;Ann;;;\rTEL:1\rEND:VCARD\r" + card("Brook", "Ben")); },
+                     {"Ann Avery", "Ben Brook"}, 0},
         ContactsCase{"UTF-16", [](const fs::path& f) { writeText(f, std::string("\xff\xfe" "B\0E\0G\0I\0N\0", 12)); }, {}, 0},
         ContactsCase{"300 MB (sparse)",
                      [](const fs::path& f) {
@@ -697,7 +791,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"a script that is a folder", [](RunSetup& r) { r.scriptFile = r.dir; }, 2, "is a folder, not a file", ""},
         RunCase{"a script without end (/dev/zero)", [](RunSetup& r) { r.scriptFile = "/dev/zero"; }, 2, "is larger than 16 MB", ""},
         RunCase{"a script that does not exist", [](RunSetup& r) { r.scriptFile = r.dir / "none.script"; }, 2,
-                "none.script: No such file or directory", ""},
+                "none.script: cannot be read (No such file or directory)", ""},
         RunCase{"the trace to a full disk (/dev/full)",
                 [](RunSetup& r) {
                   r.output = {reliability_test::Output::To::File, "/dev/full"};
@@ -721,6 +815,13 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"photo: a name of 5,000 characters",
                 [](RunSetup& r) { r.script = kToThePhotoPicker + "photo " + std::string(5000, 'x') + ".jpg\n"; }, 1,
                 "the album has no photo 'xxxx", R"("event":"error")"},
+        RunCase{"store scratch after the launch", [](RunSetup& r) { r.script = "launch\nquit\nstore scratch\nlaunch\n"; }, 1,
+                "s.script:3: 'store scratch' comes before the first launch", R"("event":"error")"},
+        RunCase{"store: a word other than scratch", [](RunSetup& r) { r.script = "store elsewhere\nlaunch\n"; }, 2,
+                "s.script:1: store takes scratch", ""},
+        RunCase{"--resources: a folder that is not there", [](RunSetup& r) { r.resources = r.dir / "nowhere"; }, 2,
+                "pellimore: --resources ", ""},
+        RunCase{"--resources: a file", [](RunSetup& r) { r.resources = r.scriptFile; }, 2, ": is not a folder", ""},
         RunCase{"the interface file is a FIFO",
                 [](RunSetup& r) {
                   fs::remove(r.ownResources() / "ViewController.xml");
@@ -752,6 +853,17 @@ INSTANTIATE_TEST_SUITE_P(
                        sqlite3* db = nullptr;
                        sqlite3_open(f.c_str(), &db);
                        sqlite3_exec(db, "CREATE TABLE bookmarks (url TEXT); INSERT INTO bookmarks VALUES ('x');", nullptr, nullptr, nullptr);
+                       sqlite3_close(db);
+                     },
+                     "is the database of some other program"),
+        refusedStore("--defaults a store whose table has a trigger",
+                     [](const fs::path& f) {
+                       sqlite3* db = nullptr;
+                       sqlite3_open(f.c_str(), &db);
+                       sqlite3_exec(db,
+                                    "CREATE TABLE defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB);"
+                                    "CREATE TRIGGER gone AFTER INSERT ON defaults BEGIN DELETE FROM defaults; END;",
+                                    nullptr, nullptr, nullptr);
                        sqlite3_close(db);
                      },
                      "is the database of some other program"),
@@ -797,6 +909,25 @@ TEST(BadCommandLine, IsOneLineWithTheHint) {
   }
 }
 
+// A resource folder that is not there is told before anything else happens: no trace line, no window,
+// one line on standard error, status 2 (headless, the demo and the window alike).
+TEST(BadCommandLine, AMissingResourceFolderIsOneLineBeforeAnything) {
+  ScratchFolder scratch;
+  const std::string nowhere = (scratch.path() / "nowhere").string();
+  const std::vector<std::vector<std::string>> runs = {{"--headless"}, {"--demo"}, {}};
+  for (const auto& flags : runs) {
+    std::vector<std::string> argv{PELLIMORE_BINARY};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    argv.insert(argv.end(), {"--resources", nowhere, "--defaults", (scratch.path() / "d.sqlite3").string()});
+    const auto done = reliability_test::runProgram(argv, scratch.path());
+    const std::string what = flags.empty() ? "window" : flags[0];
+    EXPECT_EQ(done.status, 2) << what;
+    EXPECT_EQ(done.out, "") << what;
+    EXPECT_EQ(done.err, "pellimore: --resources " + nowhere + ": there is no such folder\n") << what;
+    EXPECT_FALSE(fs::exists(scratch.path() / "d.sqlite3")) << what << ": the store was opened";
+  }
+}
+
 // Memory that runs out ends a run with status 1 and "pellimore: out of memory" as its last line, never a
 // signal. The run picks a 12-Mpx photo and takes a call, under every limit of the address space from the
 // smallest the program loads in (below it the dynamic loader refuses, status 127) to one it fits in. (A
@@ -805,6 +936,9 @@ TEST(LittleMemory, EndsARunWithOneLineUnderAnyLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any of these limits";
 #endif
+  if (const char* emulator = testsupport::emulator())
+    GTEST_SKIP() << "under " << emulator << " the limit applies to the emulator, whose own code buffer (128 MB) "
+                 << "is larger than any of these limits";
   const fs::path prlimit = "/usr/bin/prlimit";
   if (!fs::exists(prlimit)) GTEST_SKIP() << "no prlimit (util-linux)";
   ScratchFolder scratch;

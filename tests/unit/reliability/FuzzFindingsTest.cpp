@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs that the fuzz targets (fuzz/) found, or that were made to break a reader the way they showed:
 // each once crashed, overflowed or gave a wrong answer, and each is now handled.
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/AddressBook.h"
-#include "platform/AudioModule.h"
-#include "platform/Interface.h"
-#include "platform/Text.h"
+#include "platform/people/AddressBook.h"
+#include "platform/media/AudioModule.h"
+#include "platform/toolkit/Interface.h"
+#include "platform/core/Text.h"
 #include "tests/support/Files.h"
 #include "tests/support/Results.h"
 #include "tests/unit/app/HostFixture.h"

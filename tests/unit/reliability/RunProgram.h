@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a program to its end, without a shell (the arguments go as they are), and collects its exit
 // status and what it wrote.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `snapshot FILE` at whatever a scratch folder holds under that name. A missing file or a regular
 // one gets the PNG; a link (to a file, dangling, to a device), a FIFO, a folder or a device node is
 // refused with a clear error and left exactly as it was, and so is whatever a link points at. A stale
@@ -121,5 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& t, const fs::path&) { return ::mknod(t.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
                    false, "it is not a regular file", fs::file_type::character}),
     [](const testing::TestParamInfo<TargetCase>& info) { return testsupport::testName(info.param.what); });
+
+// A snapshot without a name is refused as that, not as a folder.
+TEST(SnapshotName, AnEmptyNameIsToldAsNoName) {
+  testing_support::HostFixture app;
+  EXPECT_EQ(app.run("launch\nsnapshot \"\"\n"), 1);
+  EXPECT_NE(app.errors().find("test:2: snapshot: no file name was given"), std::string::npos) << app.errors();
+}
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several instances of the app on one settings store at once, as separate processes started together:
 // on a fresh store and on an existing one, in pairs and in groups. Every launch saves (none runs
 // "without saving" because another held the lock a moment), every launch advances the launch counter
@@ -12,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ImageCodec.h"
-#include "platform/PhotoAlbum.h"
-#include "platform/UserDefaults.h"
+#include "platform/media/ImageCodec.h"
+#include "platform/media/PhotoAlbum.h"
+#include "platform/store/UserDefaults.h"
 #include "tests/support/Files.h"
 #include "tests/unit/reliability/RunProgram.h"
 

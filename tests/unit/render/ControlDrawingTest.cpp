@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controls: a pressed button darkens, the slider's thumb follows its value over its tracks, the activity
 // indicator spins only while animating, the segmented control fills its selected segment, and the
 // picker wheel shows its selected row in the band.
@@ -6,12 +7,12 @@
 #include <string>
 
 #include "RenderTestSupport.h"
-#include "platform/ActivityIndicator.h"
-#include "platform/BannerView.h"
-#include "platform/Button.h"
-#include "platform/PickerView.h"
-#include "platform/SegmentedControl.h"
-#include "platform/Slider.h"
+#include "platform/toolkit/ActivityIndicator.h"
+#include "platform/toolkit/BannerView.h"
+#include "platform/toolkit/Button.h"
+#include "platform/toolkit/PickerView.h"
+#include "platform/toolkit/SegmentedControl.h"
+#include "platform/toolkit/Slider.h"
 #include "render/SheetLayout.h"
 
 namespace {
@@ -27,14 +28,10 @@ TEST_F(RenderControls, PressedButtonWithoutAHighlightedImageIsDrawnDarker) {
   const double normal = frame().meanBrightness(r);
 
   kit::Control control = button;
-  scene.pressed = &control;
+  control.setHighlighted(true);
   const double pressed = frame().meanBrightness(r);
   EXPECT_LT(pressed, normal * 0.8);
   EXPECT_TRUE(isWhite(frame().at(30, 30)));  // only the button darkens
-
-  scene.pressed = nullptr;
-  control.setHighlighted(true);
-  EXPECT_NEAR(frame().meanBrightness(r), pressed, 1.0);
 }
 
 TEST_F(RenderControls, HighlightedImageReplacesTheNormalOneWhilePressed) {
@@ -171,10 +168,16 @@ TEST_F(RenderControls, PickerDrawsTheSelectedRowInTheBand) {
   picker.selectRow(20, 0, false);  // row 7 far off the wheel
   EXPECT_EQ(frame().darkIn(bandOnScreen, 110), 0);
 
-  // A wheel being turned is drawn at the finger's offset instead.
-  scene.pickerScroll = {static_cast<const kit::PickerViewNode*>(picker.node().get()), 0,
-                        kit::PickerViewNode::offsetForRow(7)};
+  // A wheel being turned is drawn at the finger's offset instead: dragged down by 13 rows, row 7 is under
+  // the band while row 20 stays selected.
+  auto& node = static_cast<kit::PickerViewNode&>(*picker.node());
+  const kit::Point at = bandOnScreen.center();
+  ASSERT_TRUE(node.touchBegan(kit::Touch{at, {at.x - r.minX(), at.y - r.minY()}, at, 0}));
+  const float rows13 = kit::PickerViewNode::offsetForRow(20) - kit::PickerViewNode::offsetForRow(7);
+  node.touchMoved(kit::Touch{{at.x, at.y + rows13}, {}, at, 0.1, true, true});
+  ASSERT_FLOAT_EQ(node.wheelOffset(0), kit::PickerViewNode::offsetForRow(7));
   EXPECT_GT(frame().darkIn(bandOnScreen, 110), 100);
+  EXPECT_EQ(picker.selectedRowInComponent(0), 20);
 }
 
 }  // namespace

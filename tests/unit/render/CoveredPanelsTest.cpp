@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Panels wholly under an opaque panel are skipped when drawing; whatever of them could show still shows.
 #include "RenderTestSupport.h"
 

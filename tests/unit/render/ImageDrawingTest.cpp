@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Images: stretchable images keep their caps and stretch their one-point middle, artwork and photos
 // fill their views as their content mode says, and every image of the call screens is staged at its size.
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
-#include "platform/Button.h"
-#include "platform/ImageView.h"
+#include "platform/toolkit/Button.h"
+#include "platform/toolkit/ImageView.h"
 
 namespace {
 
@@ -124,11 +125,11 @@ TEST_P(RenderStagedImages, IsStagedAtItsSizeInPoints) {
 
 INSTANTIATE_TEST_SUITE_P(
     CallScreens, RenderStagedImages,
-    ::testing::Values(StagedImage{"AnswerBT", 320, 100}, StagedImage{"TopDown.png", 320, 100},
-                      StagedImage{"SildeBT.png", 64, 44}, StagedImage{"nil.png", 21, 21},
+    ::testing::Values(StagedImage{"AnswerBT", 320, 180}, StagedImage{"TopDown.png", 320, 180},
+                      StagedImage{"SildeBT.png", 56, 56}, StagedImage{"nil.png", 21, 21},
                       StagedImage{"Mute_Pressed.png", 21, 21}, StagedImage{"Speakers_Pressed.png", 21, 21},
-                      StagedImage{"AnswerButton.png", 130, 52}, StagedImage{"DeclineButton.png", 130, 52},
-                      StagedImage{"EndCall.png", 200, 52}, StagedImage{"Mute.png", 36, 36},
+                      StagedImage{"AnswerButton.png", 72, 72}, StagedImage{"DeclineButton.png", 72, 72},
+                      StagedImage{"EndCall.png", 72, 72}, StagedImage{"Mute.png", 36, 36},
                       StagedImage{"Keypad.png", 36, 36}, StagedImage{"Speaker.png", 36, 36},
                       StagedImage{"AddCall.png", 36, 36}, StagedImage{"Video.png", 36, 36},
                       StagedImage{"Contacts.png", 36, 36}, StagedImage{"Wallpaper.png", 320, 480}),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <unistd.h>
 // A platform for the renderer's tests (images are named from the staged resources), small view builders,
@@ -10,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Image.h"
-#include "platform/Platform.h"
-#include "platform/View.h"
+#include "platform/media/Image.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/toolkit/View.h"
 #include "render/RenderCache.h"
 #include "render/Renderer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The geometry shared with the window host's hit testing, and the picker sheets drawn with it.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,9 +7,9 @@
 #include <fstream>
 
 #include "RenderTestSupport.h"
-#include "platform/AlertView.h"
-#include "platform/ImagePicker.h"
-#include "platform/PeoplePicker.h"
+#include "platform/toolkit/AlertView.h"
+#include "platform/toolkit/ImagePicker.h"
+#include "platform/toolkit/PeoplePicker.h"
 #include "render/SheetLayout.h"
 
 namespace {
@@ -63,10 +64,11 @@ TEST_F(RenderSheets, AlertGrowsWithItsMessage) {
 }
 
 TEST_F(RenderSheets, PeopleRowsAreFoundWhereTheyAreLaidOut) {
-  std::vector<kit::Person> people{person("Anna", "Adams"),   person("Bob", "Adler"),  person("Carl", "Brown"),
+  std::vector<kit::Person> sorted{person("Anna", "Adams"),   person("Bob", "Adler"),  person("Carl", "Brown"),
                                   person(std::nullopt, "Zed"), person("Émile", std::nullopt),
                                   person("Dora", "Young")};
-  kit::sortPeople(people, "en_US");
+  kit::sortPeople(sorted, "en_US");
+  const auto people = kit::PeopleBook::fromPeople(sorted);
   for (float scroll : {0.0f, 30.0f}) {
     for (std::size_t i = 0; i < people.size(); ++i) {
       const kit::Rect row = sheet::personRowRect(people, i, scroll);
@@ -75,7 +77,7 @@ TEST_F(RenderSheets, PeopleRowsAreFoundWhereTheyAreLaidOut) {
     }
   }
   // A section header starts each new letter; a tap on one picks nobody.
-  const auto items = sheet::peopleListItems(people);
+  const auto items = sheet::visiblePeopleItems(people, 0);
   ASSERT_TRUE(items[0].isHeader);
   EXPECT_EQ(items[0].letter, "A");
   const kit::Point onHeader{100, sheet::kListTop + items[0].y + 5};
@@ -84,6 +86,68 @@ TEST_F(RenderSheets, PeopleRowsAreFoundWhereTheyAreLaidOut) {
   EXPECT_EQ(sheet::sectionLetter(people[3]), "E");                  // Émile, with the E's
   EXPECT_EQ(sheet::sectionLetter(person("Anna", "Adams")), "#");    // never sorted: no section
   EXPECT_EQ(sheet::personRowRect(people, 99, 0), kit::Rect{});
+  EXPECT_EQ(sheet::peopleContentHeight(people), 6 * sheet::kPersonRowHeight + 5 * sheet::kSectionHeaderHeight);
+}
+
+// The list is laid out for the rows on the screen only, wherever it is scrolled and however long it is;
+// what is laid out is what a layout of the whole list puts there.
+TEST_F(RenderSheets, OnlyThePeopleOnTheScreenAreLaidOut) {
+  std::vector<kit::Person> few;
+  for (const char* letter : {"A", "B", "C"})
+    for (int i = 0; i < 7; ++i) {
+      few.push_back(person("P" + std::to_string(i), std::string(letter) + "x"));
+      few.back().section = letter;
+    }
+  const auto small = kit::PeopleBook::fromPeople(few);
+  // The whole list, item by item, as a list is laid out.
+  std::vector<sheet::PeopleListItem> whole;
+  float y = 0;
+  for (std::size_t i = 0; i < few.size(); ++i) {
+    if (i % 7 == 0) {
+      whole.push_back({true, few[i].section, 0, y, sheet::kSectionHeaderHeight});
+      y += sheet::kSectionHeaderHeight;
+    }
+    whole.push_back({false, {}, i, y, sheet::kPersonRowHeight});
+    y += sheet::kPersonRowHeight;
+  }
+  const float screen = render::kScreenHeight - sheet::kListTop;
+  for (float scroll : {0.0f, 10.0f, 300.0f, 330.0f, sheet::maxScroll(sheet::peopleContentHeight(small))}) {
+    std::vector<std::size_t> expected, got;
+    for (std::size_t k = 0; k < whole.size(); ++k)
+      if (whole[k].y + whole[k].height > scroll && whole[k].y < scroll + screen) expected.push_back(k);
+    for (const auto& item : sheet::visiblePeopleItems(small, scroll)) {
+      const auto at = std::ranges::find_if(whole, [&](const sheet::PeopleListItem& w) {
+        return w.isHeader == item.isHeader && w.y == item.y && w.height == item.height &&
+               (item.isHeader ? w.letter == item.letter : w.person == item.person);
+      });
+      ASSERT_NE(at, whole.end()) << "scroll " << scroll << ": an item the whole list does not have at " << item.y;
+      got.push_back(std::size_t(at - whole.begin()));
+    }
+    EXPECT_EQ(got, expected) << "scroll " << scroll;
+  }
+  // 200,000 people under 26 letters: a screenful of items, wherever it is scrolled.
+  const auto big = [&] {
+    std::vector<kit::Person> people;
+    people.reserve(200000);
+    for (int i = 0; i < 200000; ++i) {
+      people.push_back(person("P", "Q"));
+      people.back().section = std::string(1, char('A' + i * 26 / 200000));
+    }
+    return kit::PeopleBook::fromPeople(people);
+  }();
+  ASSERT_EQ(big.sections().size(), 26u);
+  const float height = sheet::peopleContentHeight(big);
+  for (float scroll : {0.0f, height / 3, height / 2 + 7, sheet::maxScroll(height)}) {
+    const auto items = sheet::visiblePeopleItems(big, scroll);
+    EXPECT_LE(items.size(), std::size_t(screen / sheet::kSectionHeaderHeight) + 2) << scroll;
+    ASSERT_FALSE(items.empty());
+    EXPECT_LE(items.front().y, scroll);
+    EXPECT_GE(items.back().y + items.back().height, std::min(scroll + screen, height));
+    for (const auto& item : items) {
+      if (item.isHeader) continue;
+      EXPECT_EQ(sheet::personRowRect(big, item.person, scroll).minY(), sheet::kListTop + item.y - scroll);
+    }
+  }
 }
 
 TEST_F(RenderSheets, PhotoCellsAreFoundWhereTheyAreLaidOut) {
@@ -111,7 +175,7 @@ TEST_F(RenderSheets, PeopleSheetCoversTheScreenWithItsBar) {
   scene.modal = picker;
   Frame f = frame();
   EXPECT_FALSE(isRed(f.at(160, 300)));  // what lies under the sheet is not drawn
-  EXPECT_LT(f.meanBrightness(sheet::navigationBarRect()), 200);
+  EXPECT_GT(f.darkIn(sheet::navigationBarRect(), 100), 30);  // the bar, its title in dark letters
   EXPECT_GT(f.meanBrightness(kit::makeRect(0, 300, 320, 100)), 240);  // the white page
 }
 
@@ -195,7 +259,7 @@ TEST_F(RenderPhotoSheet, EmptyAlbumShowsTheBarOverAWhitePage) {
   picker->setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
   scene.modal = picker;
   Frame f = frame();
-  EXPECT_LT(f.meanBrightness(sheet::navigationBarRect()), 200);
+  EXPECT_GT(f.darkIn(sheet::navigationBarRect(), 100), 30);  // the bar, its title in dark letters
   EXPECT_TRUE(isWhite(f.at(10, 460)));
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshots and alerts: scale 2 doubles the picture, writePNG writes a PNG or says why not, and an
 // alert dims the screen under its box.
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include <optional>
 
 #include "RenderTestSupport.h"
-#include "platform/AlertView.h"
+#include "platform/toolkit/AlertView.h"
 #include "render/SheetLayout.h"
 
 namespace {

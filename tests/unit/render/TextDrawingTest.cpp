@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text: labels keep their text inside their frame whatever its length, and text fields show the
 // placeholder and a blinking caret.
 #include <gtest/gtest.h>
@@ -6,8 +7,8 @@
 #include <string>
 
 #include "RenderTestSupport.h"
-#include "platform/Label.h"
-#include "platform/TextField.h"
+#include "platform/toolkit/Label.h"
+#include "platform/toolkit/TextField.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name field while edited: its selection is shaded behind the selected characters, the caret stands
 // at its caret position, and an input method's composition is drawn at the caret, underlined.
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
-#include "platform/TextField.h"
+#include "platform/toolkit/TextField.h"
 #include "render/TextFieldLayout.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thumbnails made apart, as the window makes them: the grid is drawn at once with blank cells, the
 // thumbnails come in the order of the cells and then look exactly as a frame that waited for them; what
 // is no longer wanted (rows scrolled away, a closed picker) is dropped, and the loader goes cleanly with
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
-#include "platform/ImagePicker.h"
+#include "platform/toolkit/ImagePicker.h"
 #include "render/SheetLayout.h"
 #include "tests/support/Files.h"
 

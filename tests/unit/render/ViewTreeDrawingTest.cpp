@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk of the view tree: what is hidden stays undrawn, subviews sit in their superview's coordinates,
 // and the whole screen shakes or goes dark.
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
-#include "platform/AlertView.h"
-#include "platform/Label.h"
+#include "platform/toolkit/AlertView.h"
+#include "platform/toolkit/Label.h"
 
 namespace {
 

@@ -1,18 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs every script in tests/scenarios/ in the headless host and checks the trace against the
 // expectations written in the script itself:
 //   #@ contacts PATH | #@ photos DIR | #@ exit N | #@ defaults KEY=INTEGER
 //                                       set-up (paths relative to the repository; stored values before the run)
 //   #> {json}   a later trace line holds these fields (objects match by subset, in trace order)
 //   #! {json}   no trace line holds them between the previous #> match and the next one
+//   #>@WxH {json}, #!@WxH {json}   the same, only when the script runs on a screen of W x H points
+// Every script runs on the default 320 x 480-point screen and on phones' screens.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <tuple>
 
 #include "host/headless/HeadlessHost.h"
-#include "platform/UserDefaults.h"
+#include "platform/store/UserDefaults.h"
 
 namespace fs = std::filesystem;
 using headless::Json;
@@ -58,13 +63,22 @@ std::vector<fs::path> scripts() {
   return out;
 }
 
-class Scenario : public ::testing::TestWithParam<fs::path> {};
+const kit::Size kScreens[] = {{320, 480}, {360, 720}, {360, 800}, {412, 915}};
+
+std::string named(kit::Size s) { return std::to_string(int(s.width)) + "x" + std::to_string(int(s.height)); }
+
+class Scenario : public ::testing::TestWithParam<std::tuple<fs::path, kit::Size>> {};
 
 TEST_P(Scenario, TraceMeetsItsExpectations) {
-  const fs::path script = GetParam();
+  const fs::path script = std::get<0>(GetParam());
+  const kit::Size screen = std::get<1>(GetParam());
+  // The virtual clock's day is shown in local time ("Rings at 14:32"): the same zone on every machine.
+  ::setenv("TZ", "UTC0", 1);
+  ::tzset();
   const std::string text = readFile(script);
   const fs::path repo = PELLIMORE_SOURCE_DIR;
-  fs::path work = fs::temp_directory_path() / ("pellimore-scenario-" + script.stem().string() + "-" + std::to_string(::getpid()));
+  fs::path work = fs::temp_directory_path() / ("pellimore-scenario-" + script.stem().string() + "-" + named(screen) + "-" +
+                                                std::to_string(::getpid()));
   fs::remove_all(work);
   fs::create_directories(work);
 
@@ -73,6 +87,7 @@ TEST_P(Scenario, TraceMeetsItsExpectations) {
   paths.defaults = work / "defaults.sqlite3";
   paths.contacts = work / "no-contacts.vcf";
   paths.photos = work / "no-photos";
+  paths.screen = screen;
   int expectedExit = 0;
   std::vector<Expectation> expectations;
   std::vector<std::pair<std::string, long>> stored;
@@ -89,9 +104,17 @@ TEST_P(Scenario, TraceMeetsItsExpectations) {
       else if (key == "defaults" && value.find('=') != std::string::npos)
         stored.emplace_back(value.substr(0, value.find('=')), std::stol(value.substr(value.find('=') + 1)));
       else FAIL() << script.filename() << ":" << n << ": unknown set-up '" << key << "'";
-    } else if (line.rfind("#> ", 0) == 0 || line.rfind("#! ", 0) == 0) {
+    } else if (line.rfind("#> ", 0) == 0 || line.rfind("#! ", 0) == 0 || line.rfind("#>@", 0) == 0 ||
+               line.rfind("#!@", 0) == 0) {
+      std::string pattern = line.substr(3);
+      if (line[2] == '@') {
+        const auto space = line.find(' ');
+        if (space == std::string::npos) FAIL() << script.filename() << ":" << n << ": an expectation without fields";
+        if (line.substr(3, space - 3) != named(screen)) continue;
+        pattern = line.substr(space + 1);
+      }
       try {
-        expectations.push_back({n, line[1] == '!', Json::parse(line.substr(3))});
+        expectations.push_back({n, line[1] == '!', Json::parse(pattern)});
       } catch (const Json::parse_error& e) {
         FAIL() << script.filename() << ":" << n << ": bad expectation: " << e.what();
       }
@@ -141,11 +164,14 @@ TEST_P(Scenario, TraceMeetsItsExpectations) {
   fs::remove_all(work);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, Scenario, ::testing::ValuesIn(scripts()),
-                         [](const ::testing::TestParamInfo<fs::path>& info) {
-                           std::string name = info.param.stem().string();
+INSTANTIATE_TEST_SUITE_P(Scripts, Scenario, ::testing::Combine(::testing::ValuesIn(scripts()), ::testing::ValuesIn(kScreens)),
+                         [](const ::testing::TestParamInfo<std::tuple<fs::path, kit::Size>>& info) {
+                           std::string name = std::get<0>(info.param).stem().string();
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           // The default screen keeps the scripts' own names.
+                           const kit::Size screen = std::get<1>(info.param);
+                           if (!(screen == kit::Size{320, 480})) name += "_at_" + named(screen);
                            return name;
                          });
 

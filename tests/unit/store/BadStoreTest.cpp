@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user-defaults store when its file is not a good database: set aside (never deleted) and
 // replaced, or, where nothing can be written, run in memory; the user is told in one line.
 #include <linux/capability.h>
@@ -17,7 +18,7 @@
 #include <vector>
 
 #include "StoreFiles.h"
-#include "platform/UserDefaults.h"
+#include "platform/store/UserDefaults.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ void runSql(const fs::path& file, const char* sql) {
   EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
 }
+
+// Our table, as the store makes it.
+const std::string kOurs = "CREATE TABLE defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB)";
 
 // What `open` leaves at the store's place, made in a scratch folder.
 struct BadFile {
@@ -98,6 +102,50 @@ const std::vector<BadFile>& badFiles() {
       {"ForeignDefaultsTable",
        [](const fs::path& store, const fs::path&) {
          runSql(store, "CREATE TABLE defaults (a INTEGER, b INTEGER); INSERT INTO defaults VALUES (1, 2);");
+       },
+       "was a database of some other program"},
+      // The store's shape: anything but our one table, made as we make it, is another program's file
+      // (or was changed by one), which writes would change, or fail on, or be undone by.
+      {"ADatabaseOfNotes",
+       [](const fs::path& store, const fs::path&) {
+         runSql(store, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('kept'); PRAGMA user_version=7;");
+       },
+       "was a database of some other program"},
+      {"AnotherTableBesideOurs", [](const fs::path& store, const fs::path&) { runSql(store, (kOurs + "; CREATE TABLE notes (text TEXT)").c_str()); },
+       "was a database of some other program"},
+      {"AnotherVersion", [](const fs::path& store, const fs::path&) { runSql(store, (kOurs + "; PRAGMA user_version=7").c_str()); },
+       "was a database of some other program"},
+      {"DefaultsWithACheck",
+       [](const fs::path& store, const fs::path&) {
+         runSql(store, "CREATE TABLE defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB CHECK (length(value) < 2))");
+       },
+       "was a database of some other program"},
+      {"DefaultsWithUniqueValues",
+       [](const fs::path& store, const fs::path&) { runSql(store, "CREATE TABLE defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB UNIQUE)"); },
+       "was a database of some other program"},
+      {"DefaultsWithAnotherColumnNotNull",
+       [](const fs::path& store, const fs::path&) {
+         runSql(store, "CREATE TABLE defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB, owner TEXT NOT NULL)");
+       },
+       "was a database of some other program"},
+      {"DefaultsWithoutAKey", [](const fs::path& store, const fs::path&) { runSql(store, "CREATE TABLE defaults (key TEXT, value BLOB)"); },
+       "was a database of some other program"},
+      {"DefaultsAView",
+       [](const fs::path& store, const fs::path&) {
+         runSql(store, "CREATE TABLE t (key TEXT, value BLOB); CREATE VIEW defaults AS SELECT key, value FROM t");
+       },
+       "was a database of some other program"},
+      {"DefaultsAVirtualTable",
+       [](const fs::path& store, const fs::path&) { runSql(store, "CREATE VIRTUAL TABLE defaults USING fts5(key, value)"); },
+       "was a database of some other program"},
+      {"ATriggerThatIgnoresWrites",
+       [](const fs::path& store, const fs::path&) {
+         runSql(store, (kOurs + "; CREATE TRIGGER keep BEFORE INSERT ON defaults BEGIN SELECT RAISE(IGNORE); END").c_str());
+       },
+       "was a database of some other program"},
+      {"ATriggerThatDeletesWrites",
+       [](const fs::path& store, const fs::path&) {
+         runSql(store, (kOurs + "; CREATE TRIGGER gone AFTER INSERT ON defaults BEGIN DELETE FROM defaults; END").c_str());
        },
        "was a database of some other program"},
       {"FolderInTheWay",
@@ -203,25 +251,6 @@ TEST_F(StoreEdgeTest, AnEmptyFileIsAnEmptyStore) {
   defaults.setInteger(3, "Mossvarentil");
   EXPECT_TRUE(defaults.synchronize());
   EXPECT_EQ(UserDefaults(store).integerForKey("Mossvarentil"), 3);
-}
-
-TEST_F(StoreEdgeTest, ADatabaseWithoutOurTableGetsItAndKeepsItsOwn) {
-  runSql(store, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('kept');");
-  {
-    UserDefaults defaults(store);
-    EXPECT_EQ(defaults.notice(), "");
-    defaults.setInteger(2, "Mossvarentil");
-    EXPECT_TRUE(defaults.synchronize());
-  }
-  EXPECT_EQ(UserDefaults(store).integerForKey("Mossvarentil"), 2);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* statement = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT text FROM notes", -1, &statement, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "kept");
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
 }
 
 // Leaves `store` as a crash would: the last commit only in the WAL, not yet copied into the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the store tests: a scratch folder per test, and whole-file reads and writes.
 #include <gtest/gtest.h>

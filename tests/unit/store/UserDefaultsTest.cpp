@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user-defaults store on a good file: reads, held writes, commits and relaunches.
-#include "platform/UserDefaults.h"
+#include "platform/store/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,11 @@
 #include <vector>
 
 #include "StoreFiles.h"
-#include "platform/AudioOutput.h"
-#include "platform/Clock.h"
-#include "platform/Observer.h"
-#include "platform/Platform.h"
-#include "platform/URLOpener.h"
+#include "platform/core/AudioOutput.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Observer.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/toolkit/URLOpener.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Views say which part of the screen they changed, and a frame is drawn again only there: a spinner's step
 // or a label's new text redraws that view's rectangle, nothing else. Drawn that way, over the last frame,
 // a frame has exactly the pixels a whole redraw gives, whatever lies over or under the change. SDL's dummy
@@ -18,12 +19,13 @@
 #include "host/window/FramePacing.h"
 #include "host/window/SdlScreen.h"
 #include "host/window/WindowObserver.h"
-#include "platform/Button.h"
-#include "platform/PickerView.h"
-#include "platform/Platform.h"
-#include "platform/TextField.h"
+#include "platform/toolkit/Button.h"
+#include "platform/toolkit/PickerView.h"
+#include "platform/toolkit/Platform.h"
+#include "platform/toolkit/TextField.h"
 #include "render/RenderCache.h"
 #include "render/TreePicture.h"
+#include "tests/support/Results.h"
 
 namespace {
 
@@ -32,9 +34,9 @@ class DamageTest : public ::testing::Test {
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    std::string why;
-    screen = window::SdlScreen::open(window::ScreenOptions{2, false, {}}, why);
-    ASSERT_TRUE(screen) << why;
+    auto opened = window::SdlScreen::open(window::ScreenOptions{2, false, {}});
+    ASSERT_TRUE(opened) << testsupport::reasonOf(opened);
+    screen = std::move(*opened);
     dir = std::filesystem::temp_directory_path() / ("pellimore-damage-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     kit::PlatformConfig paths;
@@ -72,18 +74,23 @@ class DamageTest : public ::testing::Test {
   void drawWhole(double time) {
     observer.takeChanged();
     screen->invalidate();
-    std::string why;
-    ASSERT_TRUE(screen->present(scene(time), {}, nullptr, why)) << why;
+    const auto presented = screen->present(scene(time), {});
+    ASSERT_TRUE(presented) << testsupport::reasonOf(presented);
   }
 
   // Draws at `time` only what changed since the last frame (plus `more`), as the window host does; false
   // when the change asked for the whole screen.
   bool drawDamage(double time, std::vector<kit::Rect> more = {}) {
-    std::optional<std::vector<kit::Rect>> damage = observer.takeDamage();
-    if (damage) damage->insert(damage->end(), more.begin(), more.end());
-    std::string why;
-    EXPECT_TRUE(screen->present(scene(time), {}, damage ? &*damage : nullptr, why)) << why;
-    return damage.has_value();
+    kit::Damage damage = observer.takeDamage();
+    for (const kit::Rect& r : more) damage.add(r);
+    const auto presented = screen->present(scene(time), {}, damage);
+    EXPECT_TRUE(presented) << testsupport::reasonOf(presented);
+    return !damage.isWholeScreen();
+  }
+
+  // Where the views that change by themselves (the spinners, a caret) are.
+  [[nodiscard]] std::vector<kit::Rect> changingOnTheirOwn(double time) const {
+    return kit::changesOnTheirOwn(*app->window().node(), time).areas;
   }
 
   // The screen at `time`, drawn view by view into an image with nothing kept from earlier frames.
@@ -132,7 +139,7 @@ bool within(const SDL_Rect& inner, const SDL_Rect& outer) {
 TEST_F(DamageTest, ASpinnerStepRedrawsOnlyTheSpinner) {
   vc().Start();  // the waiting panel, its indicator spinning
   drawWhole(1.0);
-  const auto spinners = window::spinnerRects(app->window());
+  const auto spinners = changingOnTheirOwn(1.0);
   ASSERT_EQ(spinners.size(), 1u);
   EXPECT_EQ(spinners[0], vc().ui.alertUser.damageRect());
 
@@ -156,12 +163,12 @@ TEST_F(DamageTest, ALabelChangeDamagesOnlyItsRectangle) {
   ASSERT_TRUE(shown) << "some label shows on the waiting panel";
   observer.takeChanged();
   shown.setText(shown.text() + " and more");
-  const auto labelDamage = observer.takeDamage();
-  ASSERT_TRUE(labelDamage);
-  ASSERT_EQ(labelDamage->size(), 1u);
-  EXPECT_EQ((*labelDamage)[0], shown.damageRect());
-  std::string why;
-  ASSERT_TRUE(screen->present(scene(0), {}, &*labelDamage, why)) << why;
+  const kit::Damage labelDamage = observer.takeDamage();
+  ASSERT_FALSE(labelDamage.isWholeScreen());
+  ASSERT_EQ(labelDamage.rects().size(), 1u);
+  EXPECT_EQ(labelDamage.rects()[0], shown.damageRect());
+  const auto presented = screen->present(scene(0), {}, labelDamage);
+  ASSERT_TRUE(presented) << testsupport::reasonOf(presented);
   EXPECT_TRUE(within(screen->lastDamage(), atTwice(shown.damageRect())));
 }
 
@@ -187,7 +194,8 @@ std::vector<Change> changes() {
          vc.Menu();
          vc.ui.Text.setText("Mum");
        },
-       [](ViewController& vc, kit::Platform&) { vc.Next1(nullptr); }},
+       // A panel the size of the screen damages the whole of it.
+       [](ViewController& vc, kit::Platform&) { vc.Next1(nullptr); }, 0, true},
       {"a spinner's step under a translucent panel", [](ViewController& vc) { vc.Start(); },
        [](ViewController&, kit::Platform&) {}, 1.0 / 12 * 5},
       {"the delay wheel turned to another row", [](ViewController& vc) {
@@ -212,7 +220,7 @@ std::vector<Change> changes() {
                                      exit.frame().size.height));
        }},
       {"the incoming call over the waiting panel", [](ViewController& vc) { vc.Start(); },
-       [](ViewController& vc, kit::Platform&) { vc.Now(); }},
+       [](ViewController& vc, kit::Platform&) { vc.Now(); }, 0, true},
       {"a button held down on the incoming call", [](ViewController& vc) {
          vc.Start();
          vc.Now();
@@ -233,7 +241,7 @@ TEST_F(DamageTest, DrawingOnlyTheDamageGivesTheWholeRedrawsPixels) {
     drawWhole(0);
     c.change(vc(), *platform);
     std::vector<kit::Rect> steps;
-    if (c.time > 0) steps = window::spinnerRects(app->window());
+    if (c.time > 0) steps = changingOnTheirOwn(c.time);
     if (c.steps)
       for (const kit::Rect& r : c.steps(vc())) steps.push_back(r);
     EXPECT_EQ(drawDamage(c.time, steps), !c.whole) << "drawn only in part";
@@ -284,28 +292,29 @@ TEST_F(DamageTest, AWholeFrameFromTheKeptPictureHasTheFreshPixels) {
   vc().Next1(nullptr);
   drawWhole(0);
   drawWhole(0);
-  const kit::Button change = kit::View(app->window()).hitTest({260, 216}).as<kit::Button>();
+  const std::vector<unsigned char> unpressed = pixels();
+  kit::Button change = kit::View(app->window()).hitTest({260, 216}).as<kit::Button>();
   ASSERT_TRUE(change) << "a button lies there";
-  render::Scene held = scene(0);
-  held.pressed = &change;
-  screen->invalidate();
-  std::string why;
-  ASSERT_TRUE(screen->present(held, {}, nullptr, why)) << why;
-  EXPECT_TRUE(pixels() == drawnAfresh(held));
-  EXPECT_FALSE(pixels() == drawnAfresh(scene(0))) << "the button shows pressed";
+  change.setHighlighted(true);
+  drawWhole(0);
+  EXPECT_TRUE(pixels() == drawnAfresh(scene(0)));
+  EXPECT_FALSE(pixels() == unpressed) << "the button shows pressed";
+  change.setHighlighted(false);
   for (int i = 0; i < 2; ++i) {
     drawWhole(0);
     EXPECT_TRUE(pixels() == drawnAfresh(scene(0))) << "the finger lifted, the button is drawn as it is";
   }
 
   // A finger turning the delay wheel: drawn turned, though the wheel's row did not change.
-  render::Scene turning = scene(0);
-  const auto* wheel = static_cast<const kit::PickerViewNode*>(vc().ui.pickerView.node().get());
-  turning.pickerScroll = render::PickerScroll{wheel, 0, kit::PickerViewNode::offsetForRow(3) + 7};
-  screen->invalidate();
-  ASSERT_TRUE(screen->present(turning, {}, nullptr, why)) << why;
-  EXPECT_TRUE(pixels() == drawnAfresh(turning));
-  EXPECT_FALSE(pixels() == drawnAfresh(scene(0))) << "the wheel shows turned";
+  auto& wheel = *vc().ui.pickerView.node();
+  const kit::Rect band = kit::View(vc().ui.pickerView).frameInRoot();
+  const kit::Point onWheel = band.center();
+  ASSERT_TRUE(wheel.touchBegan(kit::Touch{onWheel, {band.size.width / 2, band.size.height / 2}, onWheel, 0}));
+  wheel.touchMoved(kit::Touch{{onWheel.x, onWheel.y - 51}, {}, onWheel, 0.1, true, true});
+  drawWhole(0);
+  EXPECT_TRUE(pixels() == drawnAfresh(scene(0)));
+  EXPECT_FALSE(pixels() == unpressed) << "the wheel shows turned";
+  wheel.touchCancelled(0.2);
 }
 
 TEST_F(DamageTest, AViewThatShowsNowhereAsksForNothing) {
@@ -327,17 +336,16 @@ TEST_F(DamageTest, AViewThatShowsNowhereAsksForNothing) {
   loose.setText("on a panel not shown yet");
   EXPECT_FALSE(observer.changed());
   vc().view().addSubview(panel);
-  const auto damage = observer.takeDamage();
-  ASSERT_TRUE(damage) << "adding the panel draws it where it lies";
-  ASSERT_EQ(damage->size(), 1u);
-  EXPECT_EQ((*damage)[0], panel.damageRect());
+  EXPECT_TRUE(observer.takeDamage().isWholeScreen()) << "adding the panel draws it where it lies: everywhere";
+  const kit::Label onIt = kit::Label::make(kit::makeRect(10, 10, 50, 20));
+  panel.addSubview(onIt);
+  const kit::Damage damage = observer.takeDamage();
+  ASSERT_EQ(damage.rects().size(), 1u) << "a label added to it draws where it lies";
+  EXPECT_EQ(damage.rects()[0], onIt.damageRect());
 
   // The window itself, holding the root view, is on the screen.
   kit::View(app->window()).setBackgroundColor(kit::Color::white());
-  const auto window = observer.takeDamage();
-  ASSERT_TRUE(window);
-  ASSERT_EQ(window->size(), 1u);
-  EXPECT_EQ((*window)[0], kit::View(app->window()).damageRect());
+  EXPECT_TRUE(observer.takeDamage().isWholeScreen());
 }
 
 }  // namespace

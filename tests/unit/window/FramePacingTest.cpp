@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the window draws: changes at once but not faster than 60 frames a second, periodic animations only
 // when they step, and nothing while nothing changes. And the shake of a vibration.
 #include <gtest/gtest.h>
@@ -5,7 +6,8 @@
 #include "host/window/EventWait.h"
 #include "host/window/FramePacing.h"
 #include "host/window/Shake.h"
-#include "platform/ActivityIndicator.h"
+#include "platform/toolkit/ActivityIndicator.h"
+#include "platform/toolkit/TextField.h"
 
 namespace {
 
@@ -28,14 +30,14 @@ TEST(WindowFramePacing, ASpinningIndicatorStepsTwelveTimesASecondOnlyWhileShown)
   auto spinner = kit::ActivityIndicatorView::make(kit::makeRect(140, 260, 40, 40));
   window.addSubview(panel);
   panel.addSubview(spinner);
-  EXPECT_FALSE(window::nextSpinnerStep(window, 1.0));
+  EXPECT_FALSE(kit::changesOnTheirOwn(*window.node(), 1.0).next);
   spinner.startAnimating();
-  EXPECT_NEAR(*window::nextSpinnerStep(window, 1.0), 1.0 + 1.0 / 12, 1e-9);
-  EXPECT_NEAR(*window::nextSpinnerStep(window, 1.05), 1.0 + 1.0 / 12, 1e-9);
+  EXPECT_NEAR(*kit::changesOnTheirOwn(*window.node(), 1.0).next, 1.0 + 1.0 / 12, 1e-9);
+  EXPECT_NEAR(*kit::changesOnTheirOwn(*window.node(), 1.05).next, 1.0 + 1.0 / 12, 1e-9);
   panel.setHidden(true);
-  EXPECT_FALSE(window::nextSpinnerStep(window, 1.0));
-  EXPECT_DOUBLE_EQ(window::nextCaretBlink(3.2), 3.5);
-  EXPECT_DOUBLE_EQ(window::nextCaretBlink(3.5), 4.0);
+  EXPECT_FALSE(kit::changesOnTheirOwn(*window.node(), 1.0).next);
+  EXPECT_DOUBLE_EQ(kit::nextTick(3.2, kit::TextFieldNode::kCaretChangesPerSecond), 3.5);
+  EXPECT_DOUBLE_EQ(kit::nextTick(3.5, kit::TextFieldNode::kCaretChangesPerSecond), 4.0);
 }
 
 TEST(WindowEventWait, WaitsInWholeMillisecondsNeverShort) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window app is launched, and its first frame drawn, on a thread of its own while SDL connects to the
 // display: only once the display has answered (a start without one leaves the store as it was), and only
 // on a store no other instance holds. The frame drawn ahead is the one the window draws.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mixer that feeds the audio device: loops, the end of the last play, and only sounds in its format.
 #include <gtest/gtest.h>
 

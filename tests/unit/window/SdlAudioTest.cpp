@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speakers on SDL's dummy audio device (no sound card needed): opened when a sound plays, closed as
 // soon as it is over; SDL's audio shut down again, and one line, when there is no device.
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "host/window/SdlAudio.h"
+#include "platform/core/Log.h"
 
 namespace {
 
@@ -91,26 +93,39 @@ TEST_F(WindowSdlAudio, TheStreamGoesOutAsAPhoneRingtone) {
   ::unsetenv("SDL_AUDIO_DEVICE_STREAM_ROLE");
 }
 
+// Without a device the app goes on silently and says what that means once; SDL's own words ("ALSA:
+// Couldn't open audio device: Host is down") are a detail, on standard error only with --verbose.
 TEST_F(WindowSdlAudio, WithoutADeviceItGoesOnSilentlyWithOneLine) {
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  kit::VirtualClock clock;
-  std::ostringstream said;
-  auto* old = std::cerr.rdbuf(said.rdbuf());
-  {
-    window::SdlAudio audio(clock);
-    audio.play(tone(100, 1));
-    audio.play(tone(100, 0));
-    audio.stop(nullptr);
-    audio.tend();
-    EXPECT_FALSE(audio.isOpen());
-    EXPECT_FALSE(audio.isUp()) << "SDL's audio is shut down again: nothing keeps watching for devices";
-    audio.prepare();
-    EXPECT_FALSE(audio.isUp());
+  const std::string told =
+      "pellimore: no sound: no sound device or sound server could be opened, so calls ring silently (--verbose tells why)\n";
+  for (const bool verbose : {false, true}) {
+    kit::routeDiagnostics(verbose ? kit::Diagnostics::StandardError : kit::Diagnostics::HostOnly);
+    kit::VirtualClock clock;
+    std::ostringstream said;
+    auto* old = std::cerr.rdbuf(said.rdbuf());
+    {
+      window::SdlAudio audio(clock);
+      audio.play(tone(100, 1));
+      audio.play(tone(100, 0));
+      audio.stop(nullptr);
+      audio.tend();
+      EXPECT_FALSE(audio.isOpen());
+      EXPECT_FALSE(audio.isUp()) << "SDL's audio is shut down again: nothing keeps watching for devices";
+      audio.prepare();
+      EXPECT_FALSE(audio.isUp());
+    }
+    std::cerr.rdbuf(old);
+    const std::string text = said.str();
+    if (!verbose) {
+      EXPECT_EQ(text, told);
+    } else {
+      EXPECT_EQ(text.rfind(told, 0), 0u) << text;
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+      EXPECT_NE(text.find("\npellimore: no sound: "), std::string::npos) << text;
+    }
   }
-  std::cerr.rdbuf(old);
-  const std::string text = said.str();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-  EXPECT_EQ(text.rfind("pellimore: no sound: ", 0), 0u) << text;
+  kit::routeDiagnostics(kit::Diagnostics::StandardError);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reaches the window: a frame is drawn into memory and only what changed goes on; a frame that shows
 // nothing new is not presented, and a shake moves the last frame without drawing anything. SDL's dummy
 // video driver stands in for a display (its window has real pixels behind a software renderer).
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "host/window/FrameDamage.h"
+#include "tests/support/Results.h"
 
 namespace {
 
@@ -19,9 +21,9 @@ class SdlScreenTest : public ::testing::Test {
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    std::string why;
-    screen = window::SdlScreen::open(window::ScreenOptions{1, false, {}}, why);
-    ASSERT_TRUE(screen) << why;
+    auto opened = window::SdlScreen::open(window::ScreenOptions{1, false, {}});
+    ASSERT_TRUE(opened) << testsupport::reasonOf(opened);
+    screen = std::move(*opened);
   }
   void TearDown() override {
     screen.reset();
@@ -43,10 +45,9 @@ class SdlScreenTest : public ::testing::Test {
   }
 
   bool present(const window::SdlScreen::Painting& paint, kit::Point shift = {}) {
-    std::string why;
-    const bool ok = screen->present(paint, shift, why);
-    EXPECT_TRUE(ok) << why;
-    return ok;
+    const auto presented = screen->present(paint, shift);
+    EXPECT_TRUE(presented) << testsupport::reasonOf(presented);
+    return presented.has_value();
   }
 
   std::unique_ptr<window::SdlScreen> screen;
@@ -77,15 +78,17 @@ TEST_F(SdlScreenTest, AnUnchangedFrameIsNotPresented) {
 }
 
 TEST_F(SdlScreenTest, AShakeFrameIssuesNoDrawing) {
-  std::string why;
-  EXPECT_FALSE(screen->reshow({5, 0}, why)) << "nothing drawn yet: a frame must be drawn";
+  EXPECT_EQ(screen->reshow({5, 0}).value_or(true), false) << "nothing drawn yet: a frame must be drawn";
   present(square(20, 20));
   const int painted = paints;
-  for (float dx : {5.0f, -4.0f, 3.0f, 0.0f}) EXPECT_TRUE(screen->reshow({dx, 0}, why)) << why;
+  for (float dx : {5.0f, -4.0f, 3.0f, 0.0f}) {
+    const auto shown = screen->reshow({dx, 0});
+    EXPECT_TRUE(shown.value_or(false)) << testsupport::reasonOf(shown);
+  }
   EXPECT_EQ(paints, painted);
   EXPECT_EQ(screen->framesDrawn(), 1);
   EXPECT_EQ(screen->framesPresented(), 5);
-  EXPECT_TRUE(screen->reshow({0, 0}, why));
+  EXPECT_TRUE(screen->reshow({0, 0}).value_or(false));
   EXPECT_EQ(screen->framesPresented(), 5) << "already shown unmoved";
 
   // A drawn frame moved as the shake asks is presented though its pixels are the same.

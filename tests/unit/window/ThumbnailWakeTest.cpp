@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A thumbnail made apart wakes the window's loop where it sleeps, in SDL's event wait, with the event the
 // window host draws a frame for.
 #include <SDL.h>
@@ -9,7 +10,7 @@
 #include <memory>
 
 #include "host/window/EventWait.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "render/ThumbnailLoader.h"
 #include "tests/support/Files.h"
 

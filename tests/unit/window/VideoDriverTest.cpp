@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which SDL video driver the window asks for, from what the environment offers.
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ TEST(VideoDriver, NativeWaylandWhereItHasASeatElseX11OrAClearNo) {
   const Case cases[] = {
       {"", true, true, "wayland,x11", false},      // a Wayland desktop or phone: native, X11 behind it
       {"", true, false, "wayland,x11", false},     // a phone without XWayland
-      {"", std::nullopt, true, "", false},         // plain X11: SDL's own order
-      {"", std::nullopt, false, "", false},        // nothing: SDL says so
+      {"", std::nullopt, true, "x11", false},      // plain X11: no knocking at Wayland
+      {"", std::nullopt, false, "x11,kmsdrm,offscreen,dummy", false},  // nothing: SDL's others say so
       {"", false, true, "x11", false},             // a seatless compositor with XWayland
       {"", false, false, "", true},                // a seatless compositor alone (Weston headless)
       {"wayland", false, true, "", true},          // asked for Wayland by name: not behind the user's back

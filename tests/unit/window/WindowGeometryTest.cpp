@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The letterbox of the phone screen in a window, the window's first size, and the way back from pixels.
 #include <gtest/gtest.h>
 

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A phone's slow CPU, made of this machine's: runs a program (and everything it starts, its process group)
+// on one core, and lets it run only PERCENT of the time: continued for PERCENT % of every 2 ms, stopped for
+// the rest (SIGCONT / SIGSTOP to the group). A cgroup's CPU quota would let a short burst run at full
+// speed; this spreads the slowness over every frame, as a slow core does. Not every machine allows
+// cgroups anyway.
+//
+//   phone_duty PERCENT CPU PROGRAM [ARGS...]    exits with the program's status
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void sleepMicroseconds(long us) {
+  timespec t{us / 1000000, (us % 1000000) * 1000};
+  while (nanosleep(&t, &t) != 0) {
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: phone_duty PERCENT CPU PROGRAM [ARGS...]\n");
+    return 2;
+  }
+  const int percent = std::atoi(argv[1]), cpu = std::atoi(argv[2]);
+  if (percent <= 0 || percent > 100 || cpu < 0) {
+    std::fprintf(stderr, "phone_duty: PERCENT is 1 to 100 and CPU a core's number\n");
+    return 2;
+  }
+  const pid_t child = fork();
+  if (child < 0) return 1;
+  if (child == 0) {
+    setpgid(0, 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) std::perror("phone_duty: one core");
+    execvp(argv[3], argv + 3);
+    std::perror("phone_duty");
+    _exit(127);
+  }
+  setpgid(child, child);
+  constexpr long kPeriodUs = 2000;
+  const long running = kPeriodUs * percent / 100, stopped = kPeriodUs - running;
+  // The duty cycle itself runs on another core, at a priority the program does not take from it.
+  int status = 0;
+  for (;;) {
+    if (waitpid(child, &status, WNOHANG) == child) break;
+    kill(-child, SIGCONT);
+    sleepMicroseconds(running);
+    if (stopped > 0) {
+      kill(-child, SIGSTOP);
+      sleepMicroseconds(stopped);
+    }
+  }
+  kill(-child, SIGCONT);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}

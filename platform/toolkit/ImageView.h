@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "platform/media/Image.h"
+#include "platform/toolkit/View.h"
+
+namespace kit {
+
+struct ImageViewNode : ViewNode {
+  [[nodiscard]] ViewKind kind() const override { return ViewKind::ImageView; }
+  Image image;
+};
+
+class ImageView : public ViewOf<ImageViewNode, ViewKind::ImageView> {
+ public:
+  using ViewOf::ViewOf;
+  static ImageView make(Rect frame);
+  [[nodiscard]] Image image() const { return m_node ? n()->image : Image{}; }
+  void setImage(Image image);
+};
+
+}  // namespace kit

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <string>
+
+#include "platform/toolkit/View.h"
+
+namespace kit {
+
+struct LabelNode : ViewNode {
+  [[nodiscard]] ViewKind kind() const override { return ViewKind::Label; }
+  std::string text;
+};
+
+class Label : public ViewOf<LabelNode, ViewKind::Label> {
+ public:
+  using ViewOf::ViewOf;
+  static Label make(Rect frame);
+  [[nodiscard]] std::string text() const { return m_node ? n()->text : std::string(); }
+  void setText(std::string text);
+};
+
+}  // namespace kit
