@@ -29,6 +29,7 @@
 #include "render/RenderCache.h"
 #include "render/ThumbnailLoader.h"
 #include "render/Renderer.h"
+#include "platform/toolkit/TopLayer.h"
 
 namespace {
 
@@ -126,7 +127,9 @@ GridTimes openGrid(const fs::path& album, bool apart) {
     }));
   render::Scene scene;
   scene.root = kit::View::make(kit::makeRect(0, 0, 320, 480));
-  scene.modal = picker;
+  kit::TopLayer top;
+  top.show(nullptr, picker, scene.screen);
+  scene.topLayer = top.view();
   scene.cache = &cache;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
   cairo_t* cr = cairo_create(surface);
@@ -220,7 +223,9 @@ int main() {
     render::RenderCache cache;
     render::Scene scene;
     scene.root = kit::View::make(kit::makeRect(0, 0, 320, 480));
-    scene.modal = picker;
+    kit::TopLayer top;
+    top.show(nullptr, picker, scene.screen);
+    scene.topLayer = top.view();
     scene.cache = &cache;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
     cairo_t* cr = cairo_create(surface);

@@ -36,6 +36,7 @@
 #include "platform/toolkit/URLOpener.h"
 #include "render/RenderCache.h"
 #include "render/Renderer.h"
+#include "platform/toolkit/TopLayer.h"
 #include "render/ThumbnailLoader.h"
 
 namespace {
@@ -123,14 +124,15 @@ class Frame {
   // the machine's other work), since the last call.
   double takeLongestCpuMs() { return std::exchange(m_longestCpuMs, 0.0); }
   double draw(const std::shared_ptr<kit::ViewControllerBase>& modal, float scroll = 0) {
-    m_scene.modal = modal;
-    m_scene.sheetScroll = scroll;
+    m_top.show(nullptr, modal, m_scene.screen);
+    m_top.sheet().scrollTo(scroll);
+    m_scene.topLayer = m_top.view();
     const auto t0 = Clock::now();
     const double cpu0 = threadCpuMs();
     render::draw(m_cr, m_scene, 2);
     const double ms = msSince(t0);
     m_longestCpuMs = std::max(m_longestCpuMs, threadCpuMs() - cpu0);
-    m_scene.modal.reset();  // a closed picker must be let go of
+    m_top.show(nullptr, nullptr, m_scene.screen);  // a closed picker must be let go of
     return ms;
   }
 
@@ -142,6 +144,7 @@ class Frame {
   }
   render::RenderCache m_cache;
   render::Scene m_scene;
+  kit::TopLayer m_top;
   cairo_surface_t* m_surface;
   cairo_t* m_cr;
   double m_longestCpuMs = 0;

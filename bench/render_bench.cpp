@@ -11,6 +11,7 @@
 #include "platform/toolkit/Platform.h"
 #include "render/RenderCache.h"
 #include "render/Renderer.h"
+#include "platform/toolkit/TopLayer.h"
 
 namespace {
 
@@ -81,13 +82,15 @@ int main(int argc, char** argv) {
 
   scene.root = screens[0].root;
   kit::AlertCenter alerts;
+  kit::TopLayer top;
+  alerts.setChanged([&] { top.show(&alerts, nullptr, scene.screen); });
   alerts.enqueue(kit::AlertView::initWithTitle("System Alert", "You can't make an outgoing call !", nullptr, "OK"));
-  scene.alerts = &alerts;
+  scene.topLayer = top.view();
   render::draw(frame.cr, scene, 2);
   t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < kRounds; ++i) render::draw(frame.cr, scene, 2);
   std::printf("steady redraw at 2x, with an alert:   %.3f ms\n", msSince(t0) / kRounds);
-  scene.alerts = nullptr;
+  scene.topLayer = kit::View();
 
   const auto tmp = std::filesystem::temp_directory_path() / "pellimore-render-bench.png";
   constexpr int kWrites = 10;
@@ -110,7 +113,7 @@ int main(int argc, char** argv) {
       }
     }
     scene.root = screens[0].root;
-    scene.alerts = &alerts;
+    scene.topLayer = top.view();
     auto rate = kit::AlertView::initWithTitle("Rate", "If you like it, please\nrate it!", nullptr, "No, Thanks");
     rate.addButtonWithTitle("Rate it");
     alerts.enqueue(rate);

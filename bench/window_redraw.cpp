@@ -25,7 +25,7 @@
 #include "platform/toolkit/ActivityIndicator.h"
 #include "platform/toolkit/Platform.h"
 #include "render/RenderCache.h"
-#include "render/SheetLayout.h"
+#include "render/AlertLayout.h"
 #include "tests/e2e/support/XSession.h"
 
 namespace {
@@ -114,7 +114,7 @@ int main() {
       render::RenderCache cache;
       render::Scene scene;
       scene.root = app.window();
-      scene.alerts = &platform.alerts();
+      scene.topLayer = platform.topLayer().view();
       scene.cache = &cache;
 
       // The median of a full redraw of what the scene shows now (the first frame of a screen, which fills

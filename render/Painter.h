@@ -59,8 +59,8 @@ float sliderProgress(const kit::ViewNode& caption);
 // The status bar along the top of the screen over `root` (the main screen), in screen coordinates.
 void drawStatusBar(Painter& p, const kit::StatusBar& bar, const kit::ViewNode& root);
 
-// Full-screen layers, in screen coordinates.
-void drawAlert(Painter& p, const kit::AlertView& alert);
-void drawModalSheet(Painter& p, const kit::ViewControllerBase& modal);
+// The views of the top layer, which cover the screen (their coordinates are the screen's).
+void drawAlert(Painter& p, const kit::ViewNode& node);
+void drawSheet(Painter& p, const kit::ViewNode& node);
 
 }  // namespace render

@@ -13,6 +13,7 @@
 
 #include "Painter.h"
 #include "platform/toolkit/Device.h"
+#include "platform/toolkit/TopLayer.h"
 #include "platform/core/ReplaceFile.h"
 #include "RenderCache.h"
 #include "TreePicture.h"
@@ -47,7 +48,7 @@ std::optional<PixelOrigin> pixelOrigin(cairo_t* cr) {
 bool copyTreePicture(cairo_t* cr, PixelOrigin origin, const Scene& scene, float scale, const kit::Damage& damage,
                      RenderCache& cache) {
   TreePicture* picture = cache.treePicture();
-  if (!picture || scene.modal || !scene.root || !damage.isWholeScreen() || scene.shake.x != 0 || scene.shake.y != 0)
+  if (!picture || !scene.root || !damage.isWholeScreen() || scene.shake.x != 0 || scene.shake.y != 0)
     return false;
   const cairo_format_t format = cairo_image_surface_get_format(cairo_get_target(cr));
   if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
@@ -82,8 +83,7 @@ bool copyTreePicture(cairo_t* cr, PixelOrigin origin, const Scene& scene, float 
 Scene sceneOf(kit::View root, kit::Platform& platform, double time) {
   Scene scene;
   scene.root = std::move(root);
-  scene.alerts = &platform.alerts();
-  scene.modal = platform.presentedController();
+  scene.topLayer = platform.topLayer().view();
   scene.screen = platform.screenSize();
   scene.time = time;
   scene.dark = platform.device().proximityState();
@@ -111,8 +111,10 @@ void draw(cairo_t* cr, const Scene& scene, float scale, const kit::Damage& damag
     for (const kit::Rect& r : damage.rects()) cairo_rectangle(cr, r.minX(), r.minY(), r.size.width, r.size.height);
     cairo_clip(cr);
   }
+  // A sheet in the top layer takes the whole screen: what lies under it is not drawn.
+  const bool covered = scene.topLayer && kit::coversScreen(*scene.topLayer.node(), scene.screen);
   // With the proximity sensor covered the screen is off: black, whatever is on it.
-  const bool fromPicture = !scene.dark && origin && copyTreePicture(cr, *origin, scene, scale, damage, *cache);
+  const bool fromPicture = !scene.dark && !covered && origin && copyTreePicture(cr, *origin, scene, scale, damage, *cache);
   if (!fromPicture) {
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
@@ -120,14 +122,10 @@ void draw(cairo_t* cr, const Scene& scene, float scale, const kit::Damage& damag
   if (!scene.dark) {
     cairo_translate(cr, scene.shake.x, scene.shake.y);
     Painter painter{cr, scale, scene, *cache, damage, scene.shake};
-    // A presented picker takes the whole screen: what lies under it is not drawn.
-    if (scene.modal)
-      drawModalSheet(painter, *scene.modal);
-    else if (scene.root && !fromPicture)
-      drawView(painter, *scene.root.node());
+    if (scene.root && !covered && !fromPicture) drawView(painter, *scene.root.node());
     // The bar is drawn over the screen's own picture, never kept in it: its time changes on its own.
-    if (scene.statusBar.shown && !scene.modal && scene.root) drawStatusBar(painter, scene.statusBar, *scene.root.node());
-    if (scene.alerts && !scene.alerts->empty()) drawAlert(painter, scene.alerts->front());
+    if (scene.statusBar.shown && !covered && scene.root) drawStatusBar(painter, scene.statusBar, *scene.root.node());
+    if (scene.topLayer) drawView(painter, *scene.topLayer.node());
   }
   cairo_restore(cr);
   cache->endFrame();

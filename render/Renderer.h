@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Draws the toolkit's view tree, the front alert and a presented picker onto the phone screen (320 x 480
+// Draws the toolkit's view tree and its top layer (the front alert, a presented picker) onto the phone screen (320 x 480
 // points in the default window, a phone's display in points) with Cairo and Pango. Shared by the window host (every frame) and the headless host (PNG snapshots),
 // so what a test snapshots is what a person sees.
 #include <cairo.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
-#include "platform/toolkit/AlertView.h"
 #include "platform/toolkit/Control.h"
 #include "platform/toolkit/Damage.h"
 #include "platform/toolkit/PickerView.h"
@@ -18,7 +16,6 @@
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StatusBar.h"
 #include "platform/toolkit/View.h"
-#include "platform/toolkit/ViewControllerBase.h"
 
 namespace render {
 
@@ -27,13 +24,12 @@ class RenderCache;
 struct Scene {
   kit::View root;                                  // the main screen (root view); subviews back to front
   kit::Size screen = kit::screenBounds().size;     // the screen, points
-  const kit::AlertCenter* alerts = nullptr;        // front alert drawn over a dimmed screen
-  std::shared_ptr<kit::ViewControllerBase> modal;  // a presented picker drawn as a full-screen sheet
+  // The window's top layer (kit::TopLayer): a presented picker's sheet and the front alert over a dimmed
+  // screen, drawn over the root view. A sheet covers the screen: what is under it is not drawn.
+  kit::View topLayer;
   double time = 0;                                 // seconds, for animations (the indicator's spin, caret blink)
   kit::Point shake;                                // offset of the whole screen while vibrating
   bool dark = false;                               // proximity near: the screen is off (black)
-  long pressedAlertButton = -1;                    // button index of the front alert under a finger
-  float sheetScroll = 0;                           // how far the picker sheet's list is scrolled, in points
   kit::StatusBar statusBar;                        // drawn over the screen when shown (not over a picker sheet)
   // Fonts, text layouts and photo thumbnails kept between frames; not owned. A host that redraws keeps one;
   // without it each frame builds its own.

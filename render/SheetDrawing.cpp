@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Full-screen layers: the front alert over a dimmed screen, and the picker sheets (contacts, photos).
+// The top layer's views: the front alert over a dimmed screen, and the picker sheets (contacts, photos).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,11 +12,13 @@
 #include "ImageDrawing.h"
 #include "Painter.h"
 #include "Shapes.h"
-#include "SheetLayout.h"
+#include "AlertLayout.h"
 #include "TextDrawing.h"
 #include "platform/core/Translation.h"
 #include "platform/toolkit/ImagePicker.h"
 #include "platform/toolkit/PeoplePicker.h"
+#include "platform/toolkit/AlertLayer.h"
+#include "platform/toolkit/SheetLayer.h"
 
 namespace render {
 
@@ -130,13 +132,13 @@ void clipToList(Painter& p) {
   cairo_clip(cr);
 }
 
-void drawPeopleSheet(Painter& p, const kit::PeoplePickerNavigationController& picker) {
+void drawPeopleSheet(Painter& p, const kit::PeoplePickerNavigationController& picker, float listScroll) {
   cairo_t* cr = p.cr;
   cairo_rectangle(cr, 0, 0, p.scene.screen.width, p.scene.screen.height);
   setColor(cr, kit::Color::white());
   cairo_fill(cr);
   const auto& people = picker.people();
-  const float scroll = std::clamp(p.scene.sheetScroll, 0.0f, sheet::maxScroll(sheet::peopleContentHeight(people)));
+  const float scroll = std::clamp(listScroll, 0.0f, sheet::maxScroll(sheet::peopleContentHeight(people)));
   cairo_save(cr);
   clipToList(p);
   // Only the rows on the screen are laid out and drawn.
@@ -170,13 +172,13 @@ void drawPeopleSheet(Painter& p, const kit::PeoplePickerNavigationController& pi
   if (picker.loading()) drawLoadingMark(p, picker.loadingProgress());
 }
 
-void drawPhotoSheet(Painter& p, const kit::ImagePickerController& picker) {
+void drawPhotoSheet(Painter& p, const kit::ImagePickerController& picker, float listScroll) {
   cairo_t* cr = p.cr;
   cairo_rectangle(cr, 0, 0, p.scene.screen.width, p.scene.screen.height);
   setColor(cr, kit::Color::white());
   cairo_fill(cr);
   const auto& photos = picker.photos();
-  const float scroll = std::clamp(p.scene.sheetScroll, 0.0f, sheet::maxScroll(sheet::photoContentHeight(photos.size())));
+  const float scroll = std::clamp(listScroll, 0.0f, sheet::maxScroll(sheet::photoContentHeight(photos.size())));
   const int side = static_cast<int>(std::lround(sheet::kPhotoCell * p.scale));
   // The grid is walked from its first row on the screen: a frame costs the same at any album size.
   const std::size_t firstShown = sheet::firstPhotoShown(scroll);
@@ -220,7 +222,7 @@ void drawPhotoSheet(Painter& p, const kit::ImagePickerController& picker) {
 constexpr float kAlertShadowReach = 8;
 
 // The alert's box with its shadow, words and buttons.
-void drawAlertBox(Painter& p, const kit::AlertView& alert, const sheet::AlertLayout& layout) {
+void drawAlertBox(Painter& p, const kit::AlertView& alert, long pressed, const sheet::AlertLayout& layout) {
   cairo_t* cr = p.cr;
   const kit::Rect box = layout.box;
 
@@ -257,18 +259,21 @@ void drawAlertBox(Painter& p, const kit::AlertView& alert, const sheet::AlertLay
   const auto buttons = alert.buttons();
   for (std::size_t i = 0; i < buttons.size() && i < layout.buttons.size(); ++i) {
     const bool cancel = static_cast<long>(i) == alert.cancelButtonIndex();
-    drawAlertButton(p, layout.buttons[i], buttons[i], cancel, static_cast<long>(i) == p.scene.pressedAlertButton);
+    drawAlertButton(p, layout.buttons[i], buttons[i], cancel, static_cast<long>(i) == pressed);
   }
 }
 
 }  // namespace
 
-void drawAlert(Painter& p, const kit::AlertView& alert) {
+void drawAlert(Painter& p, const kit::ViewNode& node) {
+  const auto& shown = static_cast<const kit::AlertLayerNode&>(node);
+  const kit::AlertView& alert = shown.alert;
+  const long pressed = shown.pressed;
   dimScreen(p);
   const sheet::AlertLayout layout = sheet::alertLayout(alert, &p.cache);
   cairo_matrix_t m;
   cairo_get_matrix(p.cr, &m);
-  if (m.xy != 0 || m.yx != 0) return drawAlertBox(p, alert, layout);
+  if (m.xy != 0 || m.yx != 0) return drawAlertBox(p, alert, pressed, layout);
   // The box changes only with the alert and the button under a finger: it is drawn into a layer of the
   // screen's own pixels (the same drawing, moved by whole pixels) and copied from there while it stays.
   const kit::Rect area = inset(layout.box, -kAlertShadowReach, -kAlertShadowReach);
@@ -285,14 +290,14 @@ void drawAlert(Painter& p, const kit::AlertView& alert) {
   for (const std::string& button : alert.buttons()) key += '\x1f' + button;
   char geometry[96];
   std::snprintf(geometry, sizeof geometry, "\x1f%ld %ld %.4f %.4f %.4f %.4f", alert.cancelButtonIndex(),
-                p.scene.pressedAlertButton, inLayer.xx, inLayer.yy, inLayer.x0, inLayer.y0);
+                pressed, inLayer.xx, inLayer.yy, inLayer.x0, inLayer.y0);
   key += geometry;
   cairo_surface_t* layer = p.cache.latestLayer(key, width, height, [&](cairo_t* c) {
     cairo_set_matrix(c, &inLayer);
     Painter painter{c, p.scale, p.scene, p.cache};
-    drawAlertBox(painter, alert, layout);
+    drawAlertBox(painter, alert, pressed, layout);
   });
-  if (!layer) return drawAlertBox(p, alert, layout);
+  if (!layer) return drawAlertBox(p, alert, pressed, layout);
   cairo_save(p.cr);
   cairo_identity_matrix(p.cr);
   cairo_set_source_surface(p.cr, layer, left, top);
@@ -300,17 +305,21 @@ void drawAlert(Painter& p, const kit::AlertView& alert) {
   cairo_restore(p.cr);
 }
 
-void drawModalSheet(Painter& p, const kit::ViewControllerBase& modal) {
-  if (const auto* people = dynamic_cast<const kit::PeoplePickerNavigationController*>(&modal)) {
-    drawPeopleSheet(p, *people);
-  } else if (const auto* photos = dynamic_cast<const kit::ImagePickerController*>(&modal)) {
-    drawPhotoSheet(p, *photos);
-  } else if (modal.view()) {
+void drawSheet(Painter& p, const kit::ViewNode& node) {
+  const auto& sheetNode = static_cast<const kit::SheetLayerNode&>(node);
+  const auto modal = sheetNode.controller.lock();
+  if (!modal) return;
+  const float scroll = sheetNode.list.position();
+  if (const auto* people = dynamic_cast<const kit::PeoplePickerNavigationController*>(modal.get())) {
+    drawPeopleSheet(p, *people, scroll);
+  } else if (const auto* photos = dynamic_cast<const kit::ImagePickerController*>(modal.get())) {
+    drawPhotoSheet(p, *photos, scroll);
+  } else if (modal->view()) {
     // Any other controller shows its own view over the screen.
     cairo_rectangle(p.cr, 0, 0, p.scene.screen.width, p.scene.screen.height);
     setColor(p.cr, kit::Color::white());
     cairo_fill(p.cr);
-    drawView(p, *modal.view().node());
+    drawView(p, *modal->view().node());
   }
 }
 

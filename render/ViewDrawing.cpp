@@ -33,6 +33,8 @@ void drawContent(Painter& p, const kit::ViewNode& node) {
     case kit::ViewKind::PickerView: drawPickerView(p, node); break;
     case kit::ViewKind::ImageView: drawImageView(p, node); break;
     case kit::ViewKind::Banner: drawBanner(p, node); break;
+    case kit::ViewKind::Alert: drawAlert(p, node); break;
+    case kit::ViewKind::Sheet: drawSheet(p, node); break;
   }
 }
 

@@ -17,7 +17,7 @@
 #include "platform/toolkit/Screen.h"
 #include "platform/store/UserDefaults.h"
 #include "render/Renderer.h"
-#include "render/SheetLayout.h"
+#include "render/AlertLayout.h"
 
 namespace headless {
 

@@ -2,7 +2,7 @@
 #include "host/window/Input.h"
 
 #include "host/window/SdlScreen.h"
-#include "render/SheetLayout.h"
+#include "render/AlertLayout.h"
 #include "render/TextFieldLayout.h"
 
 namespace window {
@@ -92,11 +92,6 @@ void Input::focusLost(double now) {
   m_router.cancel(now);
   m_mouseDown = false;
   m_finger.reset();
-}
-
-void Input::decorate(render::Scene& scene) const {
-  scene.pressedAlertButton = m_router.pressedAlertButton();
-  scene.sheetScroll = m_router.sheetScroll();
 }
 
 }  // namespace window

@@ -31,7 +31,7 @@ class Input {
   [[nodiscard]] const kit::TouchRouter& router() const { return m_router; }
 
   // What the drawing shows of the hands: the alert button under the finger and the scrolled sheet.
-  void decorate(render::Scene& scene) const;
+
 
  private:
   SdlClipboard m_clipboard;

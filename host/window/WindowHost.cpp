@@ -325,7 +325,6 @@ class Host {
       render::Scene scene = render::sceneOf(m_app->window(), m_platform, now);
       scene.cache = &m_cache;
       scene.statusBar = m_statusBar;
-      m_input->decorate(scene);
       m_observer.setDrawingScale(m_screen.drawingScale());
       // The first frame, drawn ahead, is shown whole.
       presented = m_ahead ? showAhead(scene, shift) : m_screen.present(scene, shift, damage);

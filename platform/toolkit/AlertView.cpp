@@ -42,6 +42,12 @@ void AlertCenter::enqueue(const AlertView& alert) {
   for (const auto& a : m_queue)
     if (a == alert) return;  // an alert already up is not shown twice
   m_queue.push_back(alert);
+  changed();
+}
+
+void AlertCenter::clear() {
+  m_queue.clear();
+  changed();
 }
 
 bool AlertCenter::answer(long index) {
@@ -50,6 +56,7 @@ bool AlertCenter::answer(long index) {
   if (index < 0 || index >= static_cast<long>(alert.buttons().size())) return false;
   m_queue.pop_front();
   setNeedsDisplay();
+  changed();
   if (Platform::exists()) Platform::current().observer().alertAnswered(alert, index);
   if (alert.m_state->delegate) alert.m_state->delegate->alertView_clickedButtonAtIndex(alert, index);
   return true;

@@ -4,6 +4,7 @@
 // button closes the front alert and calls its delegate, if any, with the button's index
 // (the cancel button is 0, added buttons follow from 1).
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,10 +63,16 @@ class AlertCenter {
   // A tap on button `index` of the front alert; false when there is no alert or no such button.
   bool answer(long index);
   // Drops every alert without answering (the process ends).
-  void clear() { m_queue.clear(); }
+  void clear();
+  // Called after the queue's front may have changed (the top layer shows the new front).
+  void setChanged(std::function<void()> changed) { m_changed = std::move(changed); }
 
  private:
+  void changed() const {
+    if (m_changed) m_changed();
+  }
   std::deque<AlertView> m_queue;
+  std::function<void()> m_changed;
 };
 
 }  // namespace kit

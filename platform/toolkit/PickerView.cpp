@@ -205,4 +205,9 @@ std::optional<double> PickerViewNode::nextChangeOnItsOwn(double now) const {
 
 void PickerViewNode::finishMotion() { handle(*this).settle(); }
 
+bool PickerViewNode::wheelScrolled(float notches, double time) {
+  handle(*this).userScrolled(notches, time);
+  return true;
+}
+
 }  // namespace kit

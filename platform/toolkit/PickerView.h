@@ -68,6 +68,7 @@ struct PickerViewNode : ViewNode {
   void touchMoved(const Touch& touch) override;
   void touchEnded(const Touch& touch) override;
   void touchCancelled(double time) override;
+  bool wheelScrolled(float notches, double time) override;
   bool step(double time) override;
   // Coasting after a flick, it changes every frame.
   [[nodiscard]] std::optional<double> nextChangeOnItsOwn(double now) const override;

@@ -20,11 +20,15 @@ Platform::Platform(PlatformConfig config, Clock& clock, Observer& observer, Audi
     if (auto picker = std::dynamic_pointer_cast<ImagePickerController>(presentedController()))
       picker->offer(m_photoLibrary.photos(), m_photoLibrary.updating());
   });
+  m_alerts.setChanged([this] { showTopLayer(); });
   install();
 }
 
+void Platform::showTopLayer() { m_topLayer.show(&m_alerts, presentedController(), m_screen); }
+
 Platform::~Platform() {
   silence();
+  m_alerts.setChanged(nullptr);
   m_alerts.clear();
   m_root.reset();
   // Taken apart as no longer current, as before: nothing below may reach a platform half gone.
@@ -35,6 +39,7 @@ void Platform::setScreenSize(Size size) {
   if (!(size.width > 0) || !(size.height > 0) || size == m_screen) return;
   m_screen = size;
   if (m_root) m_root->viewWillTransitionToSize(size);
+  showTopLayer();
   observer().needsDisplay();
 }
 

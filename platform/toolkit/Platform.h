@@ -19,6 +19,7 @@
 #include "platform/people/PeopleBook.h"
 #include "platform/toolkit/PhotoLibrary.h"
 #include "platform/toolkit/Screen.h"
+#include "platform/toolkit/TopLayer.h"
 
 namespace kit {
 
@@ -47,6 +48,11 @@ class Platform final : public Services {
   [[nodiscard]] const std::shared_ptr<ViewControllerBase>& rootViewController() const { return m_root; }
   // The controller presented over the root one, if any.
   [[nodiscard]] std::shared_ptr<ViewControllerBase> presentedController() const;
+  // The window's top layer: the presented controller's sheet and the front alert, as views.
+  [[nodiscard]] TopLayer& topLayer() { return m_topLayer; }
+  // Brings the top layer in line with the alerts and the presented controller (a controller presented or
+  // dismissed calls it; the alert queue calls it itself).
+  void showTopLayer();
 
   // What the toolkit's threads hand to the main thread; a host that drains it sets its wake.
   MainQueue& mainQueue() { return m_mainQueue; }
@@ -78,6 +84,7 @@ class Platform final : public Services {
   MainQueue m_mainQueue;
   URLOpener& m_urls;
   AlertCenter m_alerts;
+  TopLayer m_topLayer;
   Device m_device;
   NotificationCenter m_notifications;
   std::unique_ptr<UserDefaults> m_defaults;

@@ -5,18 +5,13 @@
 
 #include "platform/core/Log.h"
 #include "platform/toolkit/Control.h"
-#include "platform/toolkit/PickerSheet.h"
 #include "platform/toolkit/PickerView.h"
 #include "platform/toolkit/Platform.h"
-#include "platform/toolkit/SheetLayout.h"
 #include "platform/toolkit/TextEditing.h"
 
 namespace kit {
 
 namespace {
-
-constexpr float kSheetNotch = 40;  // points of list a scroll-wheel notch moves
-constexpr double kSheetNotchDuration = 0.12;
 
 float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -25,15 +20,21 @@ float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 TouchRouter::TouchRouter(Platform& platform, View window, AlertButtonLocator alertButtonAt)
     : m_platform(platform), m_window(std::move(window)), m_alertButtonAt(std::move(alertButtonAt)) {}
 
-void TouchRouter::setAlertPressed(long index) {
-  if (m_alertPressed == index) return;
-  m_alertPressed = index;
-  setNeedsDisplay();
-}
+const TopLayer& TouchRouter::topLayer() const { return m_platform.topLayer(); }
 
 bool TouchRouter::inside(const View& view, Point p) const {
   const View hit = m_window.hitTest(p);
   return hit && hit.isDescendantOf(view);
+}
+
+bool TouchRouter::onScreen(const View& view) const {
+  return view.isDescendantOf(m_window) || view.isDescendantOf(topLayer().view());
+}
+
+View TouchRouter::hitIn(const View& base, Point p) const {
+  if (base == m_window) return m_window.hitTest(p);
+  const Rect f = base.frameInRoot();
+  return base.hitTest({p.x - f.minX(), p.y - f.minY()});
 }
 
 bool TouchRouter::onTop(const View& view) const {
@@ -55,10 +56,6 @@ Touch TouchRouter::touchAt(Point p, double time) const {
   return t;
 }
 
-std::shared_ptr<PickerSheet> TouchRouter::sheet() const {
-  return std::dynamic_pointer_cast<PickerSheet>(m_platform.presentedController());
-}
-
 void TouchRouter::setMoving(const View& view) {
   if (m_moving && !(m_moving == view)) m_moving.node()->finishMotion();
   m_moving = view;
@@ -70,40 +67,24 @@ void TouchRouter::press(Point p, double time) {
   m_start = m_last = p;
   m_moved = false;
   m_view = View();
-  m_alert = AlertView();
-  m_alertButton = -1;
 
-  auto& alerts = m_platform.alerts();
-  if (!alerts.empty()) {
-    m_alert = alerts.front();
-    m_alertButton = m_alertButtonAt ? m_alertButtonAt(m_alert, p) : -1;
-    if (m_alertButton >= 0) m_target = Target::AlertButton;
-    setAlertPressed(m_alertButton);
-    return;
-  }
-  if (m_platform.presentedController()) {
-    syncSheet();
-    if (sheet::cancelButtonRect().contains(p)) {
-      m_target = Target::SheetCancel;
-    } else if (p.y >= sheet::kListTop) {
-      m_target = Target::SheetList;
-      m_sheet.grab(p.y, time);
-    }
-    return;
-  }
-  pressView(p, time);
+  // The top layer takes every touch while it holds a view; the field being edited under it keeps the
+  // keyboard.
+  if (const View front = topLayer().front()) return pressView(front, p, time);
+  // A finger anywhere but on the field being edited takes the keyboard away from it.
+  pressView(m_window, p, time);
 }
 
-void TouchRouter::pressView(Point p, double time) {
+void TouchRouter::pressView(const View& base, Point p, double time) {
   View target;
-  for (View v = m_window.hitTest(p); v; v = v.superview()) {
+  for (View v = hitIn(base, p); v; v = v.superview()) {
     if (v.node()->handlesTouches()) {
       target = v;
       break;
     }
+    if (v == base) break;
   }
-  // A finger anywhere but on the field being edited takes the keyboard away from it.
-  if (m_focus && !(target == m_focus)) endEditing();
+  if (base == m_window && m_focus && !(target == m_focus)) endEditing();
   if (!target) return;
   if (Control control = Control::from(target); control && !control.isEnabled()) return;
   if (target.node()->movesAfterRelease()) setMoving(target);
@@ -116,22 +97,7 @@ void TouchRouter::move(Point p, double time) {
   if (m_target == Target::None) return;
   m_last = p;
   if (!m_moved && distance(p, m_start) > kTapSlop) m_moved = true;
-  switch (m_target) {
-    case Target::AlertButton:
-      setAlertPressed(m_alertButtonAt && m_alertButtonAt(m_alert, p) == m_alertButton ? m_alertButton : -1);
-      break;
-    case Target::SheetList:
-      if (m_moved) {
-        m_sheet.drag(p.y, time);
-        setNeedsDisplay();
-      }
-      break;
-    case Target::View:
-      m_view.node()->touchMoved(touchAt(p, time));
-      break;
-    default:
-      break;
-  }
+  if (m_target == Target::View) m_view.node()->touchMoved(touchAt(p, time));
 }
 
 void TouchRouter::release(Point p, double time) {
@@ -140,35 +106,13 @@ void TouchRouter::release(Point p, double time) {
   const Target target = m_target;
   const Touch touch = touchAt(p, time);
   const View view = m_view;
-  const AlertView alert = m_alert;
-  const long alertButton = m_alertButton;
   m_target = Target::None;
   m_view = View();
-  m_alert = AlertView();
-  switch (target) {
-    case Target::AlertButton: {
-      setAlertPressed(-1);
-      auto& alerts = m_platform.alerts();
-      if (!alerts.empty() && alerts.front() == alert && m_alertButtonAt(alert, p) == alertButton) alerts.answer(alertButton);
-      break;
-    }
-    case Target::SheetCancel:
-      if (sheet::cancelButtonRect().contains(p)) closeSheet();
-      break;
-    case Target::SheetList:
-      m_sheet.release(time);
-      if (!touch.moved)
-        if (auto s = sheet()) s->tapList(p, m_sheet.position());
-      break;
-    case Target::View:
-      view.node()->touchEnded(touch);
-      // What the release set moving (a thumb sliding back) is stepped from now on, whatever the loop's
-      // turns during the touch made of it.
-      if (view.node()->movesAfterRelease() && view.node()->nextChangeOnItsOwn(time) && !(m_moving == view)) setMoving(view);
-      break;
-    default:
-      break;
-  }
+  if (target != Target::View) return;
+  view.node()->touchEnded(touch);
+  // What the release set moving (a thumb sliding back, a list flicked on) is stepped from now on, whatever
+  // the loop's turns during the touch made of it.
+  if (view.node()->movesAfterRelease() && view.node()->nextChangeOnItsOwn(time) && !(m_moving == view)) setMoving(view);
 }
 
 void TouchRouter::cancel(double time) {
@@ -176,42 +120,20 @@ void TouchRouter::cancel(double time) {
   const View view = m_view;
   m_target = Target::None;
   m_view = View();
-  m_alert = AlertView();
-  switch (target) {
-    case Target::AlertButton: setAlertPressed(-1); break;
-    case Target::SheetList: m_sheet.release(time); break;
-    case Target::View: view.node()->touchCancelled(time); break;
-    default: break;
-  }
+  if (target == Target::View) view.node()->touchCancelled(time);
 }
 
 void TouchRouter::scroll(Point p, float notches, double time) {
-  if (notches == 0 || m_target != Target::None || !m_platform.alerts().empty()) return;
-  if (m_platform.presentedController()) {
-    syncSheet();
-    m_sheet.scrollTo(m_sheet.restingPosition() + notches * kSheetNotch, time, kSheetNotchDuration);
-    setNeedsDisplay();
-    return;
+  if (notches == 0 || m_target != Target::None) return;
+  const View front = topLayer().front();
+  const View base = front ? front : m_window;
+  for (View v = hitIn(base, p); v; v = v.superview()) {
+    if (v.node()->wheelScrolled(notches, time)) {
+      if (v.node()->movesAfterRelease()) setMoving(v);
+      return;
+    }
+    if (v == base) return;
   }
-  PickerView picker;
-  for (View v = m_window.hitTest(p); v && !picker; v = v.superview()) picker = v.as<PickerView>();
-  if (!picker) return;
-  setMoving(picker);
-  picker.userScrolled(notches, time);
-}
-
-void TouchRouter::syncSheet() {
-  auto modal = m_platform.presentedController();
-  if (modal == m_sheetOwner.lock() && modal) return;
-  m_sheetOwner = modal;
-  m_sheet = Scroller{};
-  if (auto s = std::dynamic_pointer_cast<PickerSheet>(modal)) m_sheet.setRange(0, sheet::maxScroll(s->contentHeight()));
-}
-
-void TouchRouter::closeSheet() {
-  if (auto s = sheet()) s->cancel();
-  else if (m_platform.presentedController() && m_platform.rootViewController())
-    m_platform.rootViewController()->dismissModalViewControllerAnimated(true);
 }
 
 void TouchRouter::focus(const TextField& field) {
@@ -228,9 +150,7 @@ void TouchRouter::endEditing() {
   field.endEditing();
 }
 
-bool TouchRouter::keyboardTaken() const {
-  return m_focus && m_platform.alerts().empty() && !m_platform.presentedController();
-}
+bool TouchRouter::keyboardTaken() const { return m_focus && !topLayer().holdsView(); }
 
 void TouchRouter::typeText(std::string_view utf8) {
   if (!keyboardTaken()) return;
@@ -292,49 +212,35 @@ void TouchRouter::placeCaret(TextFieldNode& field, Point local, bool extend) {
 }
 
 void TouchRouter::returnKey() {
-  auto& alerts = m_platform.alerts();
-  if (!alerts.empty()) {
-    if (m_target == Target::None && alerts.front().buttons().size() == 1) alerts.answer(0);
+  if (const AlertLayer& shown = topLayer().alert()) {
+    auto& alerts = m_platform.alerts();
+    if (m_target == Target::None && shown.alert().buttons().size() == 1 && !alerts.empty() && alerts.front() == shown.alert())
+      alerts.answer(0);
     return;
   }
-  if (m_focus && !m_platform.presentedController()) endEditing();
+  if (m_focus && !topLayer().holdsView()) endEditing();
 }
 
 void TouchRouter::escapeKey() {
-  if (!m_platform.alerts().empty()) return;
-  if (m_platform.presentedController()) {
-    if (m_target == Target::None) closeSheet();
+  if (topLayer().alert()) return;
+  if (const SheetLayer& sheet = topLayer().sheet()) {
+    if (m_target == Target::None) sheet.close();
     return;
   }
   if (m_focus) endEditing();
 }
 
 void TouchRouter::tick(double time) {
-  const bool covered = !m_platform.alerts().empty() || m_platform.presentedController();
-  switch (m_target) {
-    case Target::View:
-      if (covered) cancel(time);  // the app put an alert or a sheet over the finger
-      break;
-    case Target::AlertButton:
-      if (m_platform.alerts().empty() || !(m_platform.alerts().front() == m_alert)) cancel(time);
-      break;
-    case Target::SheetCancel: case Target::SheetList:
-      if (!m_platform.presentedController() || m_platform.presentedController() != m_sheetOwner.lock()) cancel(time);
-      break;
-    default:
-      break;
-  }
-
-  if (m_platform.presentedController()) syncSheet();
-  else m_sheetOwner.reset();
-  if (m_sheet.moving()) {
-    m_sheet.step(time);
-    setNeedsDisplay();
+  // A touch on a view the top layer now covers, or on one taken off the screen (an alert answered
+  // elsewhere), is let go of.
+  if (m_target == Target::View) {
+    const View front = topLayer().front();
+    if (!onScreen(m_view) || (front && !m_view.isDescendantOf(front))) cancel(time);
   }
 
   if (m_moving) {
     View moving = m_moving;
-    if (!moving.isVisible() || !moving.isDescendantOf(m_window)) {
+    if (!moving.isVisible() || !onScreen(moving)) {
       m_moving = View();
       moving.node()->finishMotion();  // taken off the screen while moving: it stops where it was heading
     } else if (!moving.node()->step(time)) {
@@ -346,13 +252,12 @@ void TouchRouter::tick(double time) {
 }
 
 void TouchRouter::finishMotion() {
-  if (m_sheet.moving()) m_sheet.jumpTo(m_sheet.restingPosition());
   if (View moving = m_moving) {
     m_moving = View();
     moving.node()->finishMotion();
   }
 }
 
-bool TouchRouter::sheetMoving() const { return m_sheet.moving(); }
+bool TouchRouter::sheetMoving() const { return topLayer().sheet().moving(); }
 
 }  // namespace kit

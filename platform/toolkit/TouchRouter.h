@@ -5,8 +5,8 @@
 // the window turns device events into these calls, the headless host's `tap` is a press and a release at
 // a view's centre. Main thread only.
 //
-// - The front alert takes every touch: a release on the button it was pressed on answers it.
-// - A picker sheet takes the screen: its Cancel, a tap on its list, and scrolling the list.
+// - The window's top layer (platform/toolkit/TopLayer.h), while it holds a view, takes every touch: its
+//   front view (the alert, else a picker sheet) gets it, and nothing under it does.
 // - Otherwise the first view at or above the one under the finger that handles touches gets it (see
 //   ViewNode::touchBegan); a disabled control takes none. A touch anywhere but on the field being edited
 //   ends its editing.
@@ -16,16 +16,14 @@
 
 #include "platform/toolkit/AlertView.h"
 #include "platform/toolkit/Clipboard.h"
-#include "platform/toolkit/Scroller.h"
 #include "platform/toolkit/TextField.h"
+#include "platform/toolkit/TopLayer.h"
 #include "platform/toolkit/Touch.h"
 #include "platform/toolkit/View.h"
 
 namespace kit {
 
 class Platform;
-class PickerSheet;
-class ViewControllerBase;
 
 // The button of `alert` under `p`, or -1. Where an alert's buttons lie depends on how its text is set,
 // which only the drawing knows: the host passes the drawing's own measure.
@@ -47,7 +45,7 @@ class TouchRouter {
   // The scroll wheel over `p`: `notches` towards the user (positive) move a list or wheel on to later rows.
   void scroll(Point p, float notches, double time);
 
-  // The keyboard, for the field being edited. Typing is ignored while an alert or a picker sheet is up.
+  // The keyboard, for the field being edited. Typing is ignored while the top layer holds a view.
   void typeText(std::string_view utf8);
   void backspace();
   // Delete: the selection, or the character after the caret.
@@ -74,8 +72,8 @@ class TouchRouter {
   void focus(const TextField& field);
   [[nodiscard]] TextField editingField() const { return m_focus; }
 
-  // Moves motions on to `time`, lets go of a touch the app has covered with an alert or sheet, and ends
-  // editing of a field that is no longer on top. The window host calls it once a loop turn.
+  // Moves motions on to `time`, lets go of a touch the app has covered with a view of the top layer, and
+  // ends editing of a field that is no longer on top. The window host calls it once a loop turn.
   void tick(double time);
   // Brings every motion to rest at once where it was heading (the headless host has no frames to show it).
   void finishMotion();
@@ -84,23 +82,25 @@ class TouchRouter {
   [[nodiscard]] bool sheetMoving() const;
   [[nodiscard]] bool touching() const { return m_target != Target::None; }
 
-  // What the drawing shows of the hands: the alert button under the finger and the sheet's scroll.
-  [[nodiscard]] long pressedAlertButton() const { return m_alertPressed; }
-  [[nodiscard]] float sheetScroll() const { return m_sheet.position(); }
+  // The button of `alert` under `p` (screen points), or -1: the alert's view asks it of the drawing's measure.
+  [[nodiscard]] long alertButtonAt(const AlertView& alert, Point p) const {
+    return m_alertButtonAt ? m_alertButtonAt(alert, p) : -1;
+  }
 
  private:
-  enum class Target { None, Ignored, AlertButton, SheetCancel, SheetList, View };
+  enum class Target { None, Ignored, View };
 
-  void pressView(Point p, double time);
+  void pressView(const View& base, Point p, double time);
   [[nodiscard]] Touch touchAt(Point p, double time) const;
-  [[nodiscard]] std::shared_ptr<PickerSheet> sheet() const;
-  void syncSheet();
-  void closeSheet();
+  [[nodiscard]] const TopLayer& topLayer() const;
   void endEditing();
   [[nodiscard]] bool keyboardTaken() const;
   [[nodiscard]] bool inside(const View& view, Point p) const;
+  // In the window's tree or in the top layer's.
+  [[nodiscard]] bool onScreen(const View& view) const;
+  // The deepest view of `base`'s tree under `p` (screen points) that takes touches.
+  [[nodiscard]] View hitIn(const View& base, Point p) const;
   [[nodiscard]] bool onTop(const View& view) const;
-  void setAlertPressed(long index);
   void setMoving(const View& view);
 
   Platform& m_platform;
@@ -111,15 +111,10 @@ class TouchRouter {
   Target m_target = Target::None;
   Point m_start, m_last;
   bool m_moved = false;  // beyond the tap slop
-  AlertView m_alert;
-  long m_alertButton = -1;
   View m_view;  // the view that took the touch
 
-  long m_alertPressed = -1;
   TextField m_focus;
-  View m_moving;  // a view in a motion of its own (a wheel coasting)
-  std::weak_ptr<ViewControllerBase> m_sheetOwner;
-  Scroller m_sheet;
+  View m_moving;  // a view in a motion of its own (a wheel coasting, a sheet's list)
   LocalClipboard m_localClipboard;
   Clipboard* m_clipboard = &m_localClipboard;
   CaretLocator m_caretAt;

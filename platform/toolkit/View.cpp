@@ -52,9 +52,10 @@ struct Placement {
   Point origin;
 };
 
-// The window holds the root view; a tree with neither (a panel not shown yet) is drawn nowhere.
+// The window holds the root view, and the top layer is drawn over it; a tree with none of them (a panel not
+// shown yet) is drawn nowhere.
 bool holdsRoot(const ViewNode& top) {
-  return top.isRoot || std::any_of(top.subviews.begin(), top.subviews.end(), [](const auto& s) { return s && s->isRoot; });
+  return top.isRoot || top.isTopLayer || std::any_of(top.subviews.begin(), top.subviews.end(), [](const auto& s) { return s && s->isRoot; });
 }
 
 Placement placementOf(const ViewNode& node) {

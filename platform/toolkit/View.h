@@ -14,7 +14,8 @@
 
 namespace kit {
 
-enum class ViewKind { View, Label, TextField, Button, Slider, SegmentedControl, ActivityIndicator, PickerView, ImageView, Banner };
+// Alert and Sheet are the views of the window's top layer (platform/toolkit/TopLayer.h).
+enum class ViewKind { View, Label, TextField, Button, Slider, SegmentedControl, ActivityIndicator, PickerView, ImageView, Banner, Alert, Sheet };
 
 enum class TextAlignment { Left, Center, Right };
 
@@ -67,6 +68,13 @@ struct ViewNode : std::enable_shared_from_this<ViewNode> {
   // The view may go on moving after the finger lifts: the router then steps it until it stops.
   [[nodiscard]] virtual bool movesAfterRelease() const { return false; }
   virtual void finishMotion() {}
+  // The scroll wheel over the view: `notches` towards the user (positive) move a list or a wheel on to later
+  // rows. True when the view scrolls; the router then steps its motion.
+  virtual bool wheelScrolled(float notches, double time) {
+    (void)notches;
+    (void)time;
+    return false;
+  }
 
   // What the view shows that changes by itself, with no setter called (a spinner's spokes, a caret's
   // blink, a wheel coasting, a thumb sliding back): the moment after `now` it next changes, or `now`
@@ -85,6 +93,7 @@ struct ViewNode : std::enable_shared_from_this<ViewNode> {
   std::string name;    // the outlet's field name, or the element's id; empty when it has neither
   bool isPanel = false;
   bool isRoot = false;
+  bool isTopLayer = false;  // the screen's top layer (TopLayer), a topmost view drawn over the window
   Look look;
   // Counts the changes to what this view and the views under it show (every redraw asked of it or of a view
   // under it), so that drawing may keep a picture of a tree for as long as the count stays the same.

@@ -17,7 +17,10 @@ void ViewControllerBase::presentModalViewController(std::shared_ptr<ViewControll
   if (!controller || m_presented || controller->m_presenter) return;
   controller->m_presenter = this;
   m_presented = std::move(controller);
-  if (Platform::exists()) Platform::current().observer().modalPresented(m_presented->modalKind());
+  if (Platform::exists()) {
+    Platform::current().observer().modalPresented(m_presented->modalKind());
+    Platform::current().showTopLayer();
+  }
   setNeedsDisplay();
 }
 
@@ -30,7 +33,10 @@ void ViewControllerBase::dismissModalViewControllerAnimated(bool animated) {
   auto closing = std::move(m_presented);  // alive until this call returns, even from its own callback
   m_presented.reset();
   closing->m_presenter = nullptr;
-  if (Platform::exists()) Platform::current().observer().modalDismissed(closing->modalKind());
+  if (Platform::exists()) {
+    Platform::current().observer().modalDismissed(closing->modalKind());
+    Platform::current().showTopLayer();
+  }
   setNeedsDisplay();
 }
 

@@ -17,7 +17,7 @@
 
 #include "host/window/AppId.h"
 #include "platform/people/AddressBook.h"
-#include "render/SheetLayout.h"
+#include "render/AlertLayout.h"
 #include "platform/toolkit/StatusBar.h"
 #include "tests/e2e/support/Pixels.h"
 #include "tests/e2e/support/PrivateBus.h"

@@ -13,7 +13,7 @@
 #include "platform/toolkit/Label.h"
 #include "platform/toolkit/Platform.h"
 #include "platform/toolkit/StatusBar.h"
-#include "render/SheetLayout.h"
+#include "render/AlertLayout.h"
 #include "tests/unit/app/HostFixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/toolkit/PickerView.h"
 #include "platform/toolkit/TouchRouter.h"
-#include "render/SheetLayout.h"
+#include "render/AlertLayout.h"
 #include "tests/unit/app/HostFixture.h"
 
 namespace touch_test {

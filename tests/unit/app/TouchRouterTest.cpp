@@ -27,9 +27,9 @@ TEST_F(TouchRouting, AlertsTakeEveryTouchAndAnswerOnAReleaseOnTheirButton) {
   // Pressed on "OK", slid off and released: nothing.
   const kit::Point ok = alertButton(0);
   router->press(ok, now + 1);
-  EXPECT_EQ(router->pressedAlertButton(), 0);
+  EXPECT_EQ(platform().topLayer().alert().pressedButton(), 0);
   router->move({ok.x, ok.y + 80}, now + 1.1);
-  EXPECT_EQ(router->pressedAlertButton(), -1);
+  EXPECT_EQ(platform().topLayer().alert().pressedButton(), -1);
   router->release({ok.x, ok.y + 80}, now + 1.2);
   EXPECT_FALSE(platform().alerts().empty());
 

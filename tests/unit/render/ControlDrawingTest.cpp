@@ -13,7 +13,7 @@
 #include "platform/toolkit/PickerView.h"
 #include "platform/toolkit/SegmentedControl.h"
 #include "platform/toolkit/Slider.h"
-#include "render/SheetLayout.h"
+#include "render/AlertLayout.h"
 
 namespace {
 

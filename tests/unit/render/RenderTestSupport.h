@@ -16,6 +16,7 @@
 #include "platform/toolkit/View.h"
 #include "render/RenderCache.h"
 #include "render/Renderer.h"
+#include "platform/toolkit/TopLayer.h"
 
 namespace rendertest {
 
@@ -113,6 +114,17 @@ class RenderTest : public ::testing::Test {
     scene.cache = &cache;
   }
   Frame frame(float scale = 1) const { return drawFrame(scene, scale); }
+  // Shows the front of `alerts` in the scene's top layer, following the queue as the platform does.
+  void show(kit::AlertCenter& alerts) {
+    alerts.setChanged([this, &alerts] { top.show(&alerts, nullptr, scene.screen); });
+    top.show(&alerts, nullptr, scene.screen);
+    scene.topLayer = top.view();
+  }
+  // Presents `modal` as a sheet in the scene's top layer (null: closes it).
+  void present(const std::shared_ptr<kit::ViewControllerBase>& modal) {
+    top.show(nullptr, modal, scene.screen);
+    scene.topLayer = top.view();
+  }
 
   kit::VirtualClock clock;
   kit::Observer observer;
@@ -122,6 +134,7 @@ class RenderTest : public ::testing::Test {
   render::RenderCache cache;
   kit::View root = kit::View::make(kit::makeRect(0, 0, 320, 480));
   render::Scene scene;
+  kit::TopLayer top;
 };
 
 inline constexpr kit::Color kRed{1, 0, 0, 1};

@@ -10,7 +10,7 @@
 #include "platform/toolkit/AlertView.h"
 #include "platform/toolkit/ImagePicker.h"
 #include "platform/toolkit/PeoplePicker.h"
-#include "render/SheetLayout.h"
+#include "render/AlertLayout.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ TEST_F(RenderSheets, PeopleSheetCoversTheScreenWithItsBar) {
   auto red = kit::View::make(kit::makeRect(0, 0, 320, 480));
   red.setBackgroundColor(kRed);
   root.addSubview(red);
-  scene.modal = picker;
+  present(picker);
   Frame f = frame();
   EXPECT_FALSE(isRed(f.at(160, 300)));  // what lies under the sheet is not drawn
   EXPECT_GT(f.darkIn(sheet::navigationBarRect(), 100), 30);  // the bar, its title in dark letters
@@ -216,7 +216,7 @@ TEST_F(RenderPhotoSheet, ThumbnailsShowThePhotosAndFollowAReplacedFile) {
   auto picker = std::make_shared<kit::ImagePickerController>();
   picker->setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
   ASSERT_EQ(picker->photos().size(), 1u);
-  scene.modal = picker;
+  present(picker);
   const kit::Point centre = sheet::photoCellRect(0, 0).center();
   for (float scale : {1.0f, 2.0f}) EXPECT_TRUE(isRed(frame(scale).at(centre.x, centre.y))) << scale;
   EXPECT_TRUE(isWhite(frame().at(sheet::photoCellRect(1, 0).center().x, centre.y)));  // no second photo
@@ -246,7 +246,7 @@ TEST_F(RenderPhotoSheet, AScreenOfPhotosShowsEachInItsCell) {
   auto picker = std::make_shared<kit::ImagePickerController>();
   picker->setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
   ASSERT_EQ(picker->photos().size(), std::size(photos));
-  scene.modal = picker;
+  present(picker);
   const Frame f = frame(2);
   for (std::size_t i = 0; i < std::size(photos); ++i) {
     const kit::Point c = sheet::photoCellRect(i, 0).center();
@@ -257,7 +257,7 @@ TEST_F(RenderPhotoSheet, AScreenOfPhotosShowsEachInItsCell) {
 TEST_F(RenderPhotoSheet, EmptyAlbumShowsTheBarOverAWhitePage) {
   auto picker = std::make_shared<kit::ImagePickerController>();
   picker->setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
-  scene.modal = picker;
+  present(picker);
   Frame f = frame();
   EXPECT_GT(f.darkIn(sheet::navigationBarRect(), 100), 30);  // the bar, its title in dark letters
   EXPECT_TRUE(isWhite(f.at(10, 460)));

@@ -11,7 +11,7 @@
 
 #include "RenderTestSupport.h"
 #include "platform/toolkit/AlertView.h"
-#include "render/SheetLayout.h"
+#include "render/AlertLayout.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST_F(RenderSnapshot, AlertDimsTheScreenAndShowsItsBoxOnTop) {
   kit::AlertCenter alerts;
   auto alert = kit::AlertView::initWithTitle("System Alert", "You can't make an outgoing call !", nullptr, "OK");
   alerts.enqueue(alert);
-  scene.alerts = &alerts;
+  show(alerts);
   Frame f = frame();
   EXPECT_LT(f.at(5, 5).brightness(), 180);
   EXPECT_LT(f.at(160, 470).brightness(), 180);
@@ -135,14 +135,14 @@ TEST_F(RenderSnapshot, AlertDimsTheScreenAndShowsItsBoxOnTop) {
 TEST_F(RenderSnapshot, AnAlertsBoxIsDrawnOnceWhileItStaysTheSame) {
   kit::AlertCenter alerts;
   alerts.enqueue(kit::AlertView::initWithTitle("Reminder", "Your call is due", nullptr, "OK"));
-  scene.alerts = &alerts;
+  show(alerts);
   const Frame first = frame(2);
   EXPECT_EQ(frame(2), first);
   EXPECT_EQ(cache.latestLayerPaints(), 1u);
-  scene.pressedAlertButton = 0;
+  top.alert().setPressedButton(0);
   EXPECT_FALSE(frame(2) == first) << "the button shows pressed";
   EXPECT_EQ(cache.latestLayerPaints(), 2u);
-  scene.pressedAlertButton = -1;
+  top.alert().setPressedButton(-1);
   EXPECT_EQ(frame(2), first);
 }
 
@@ -152,11 +152,11 @@ TEST_F(RenderSnapshot, OnlyTheFrontAlertIsDrawn) {
   auto second = kit::AlertView::initWithTitle("A much longer second alert", "with\na\nmessage\nof\nlines", nullptr, "OK");
   alerts.enqueue(first);
   alerts.enqueue(second);
-  scene.alerts = &alerts;
+  show(alerts);
   Frame one = frame();
   kit::AlertCenter justFirst;
   justFirst.enqueue(first);
-  scene.alerts = &justFirst;
+  show(justFirst);
   EXPECT_EQ(frame(), one);
 }
 

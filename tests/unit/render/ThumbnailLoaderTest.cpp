@@ -17,7 +17,7 @@
 
 #include "RenderTestSupport.h"
 #include "platform/toolkit/ImagePicker.h"
-#include "render/SheetLayout.h"
+#include "render/AlertLayout.h"
 #include "tests/support/Files.h"
 
 namespace {
@@ -174,7 +174,12 @@ class AsyncPhotoGrid : public ::testing::Test {
     }
     picker->setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
     scene.root = kit::View::make(kit::makeRect(0, 0, 320, 480));
-    scene.modal = picker;
+    present(picker);
+  }
+  // Presents `modal` as a sheet in the scene's top layer (null: closes it).
+  void present(const std::shared_ptr<kit::ViewControllerBase>& modal) {
+    top.show(nullptr, modal, scene.screen);
+    scene.topLayer = top.view();
   }
   static kit::PlatformConfig withPhotos(const fs::path& dir) {
     kit::PlatformConfig c = RenderTest::config();
@@ -203,6 +208,7 @@ class AsyncPhotoGrid : public ::testing::Test {
   kit::Platform platform;
   std::shared_ptr<kit::ImagePickerController> picker;
   render::Scene scene;
+  kit::TopLayer top;
   Gate gate;
   std::atomic<int> wakes{0};
 };
@@ -237,7 +243,7 @@ TEST_F(AsyncPhotoGrid, AClosedPickerDropsWhatIsStillToBeMade) {
   cache.setThumbnailLoader(std::make_unique<render::ThumbnailLoader>([this] { ++wakes; }, 1, gate.decoder()));
   frameWith(cache);
   gate.waitForBegun(1);
-  scene.modal = nullptr;  // the picker is dismissed: the next frame shows the screen under it
+  present(nullptr);  // the picker is dismissed: the next frame shows the screen under it
   frameWith(cache);
   gate.open();
   render::ThumbnailLoader& loader = *cache.thumbnailLoader();
@@ -247,7 +253,7 @@ TEST_F(AsyncPhotoGrid, AClosedPickerDropsWhatIsStillToBeMade) {
   EXPECT_EQ(wakes.load(), 0);
 
   // Opened again, the grid asks for its thumbnails afresh and shows them.
-  scene.modal = picker;
+  present(picker);
   frameWith(cache);
   loader.waitUntilIdle();
   const Frame shown = frameWith(cache);

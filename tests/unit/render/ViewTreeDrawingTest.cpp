@@ -76,7 +76,7 @@ TEST_F(RenderViewTree, DarkScreenIsBlackWhateverIsOnIt) {
   box(root, kit::makeRect(0, 0, 100, 100), kRed);
   kit::AlertCenter alerts;
   alerts.enqueue(kit::AlertView::initWithTitle("System Alert", "Message", nullptr, "OK"));
-  scene.alerts = &alerts;
+  show(alerts);
   scene.dark = true;
   Frame f = frame();
   EXPECT_EQ(f.darkIn(kit::makeRect(0, 0, 320, 480), 1), 320 * 480);
@@ -96,7 +96,7 @@ TEST_F(RenderViewTree, CachedAndUncachedDrawingGiveTheSameFrame) {
   root.addSubview(label);
   kit::AlertCenter alerts;
   alerts.enqueue(kit::AlertView::initWithTitle("System Alert", "Message", nullptr, "OK"));
-  scene.alerts = &alerts;
+  show(alerts);
   Frame cached = frame(2);
   EXPECT_EQ(frame(2), cached);  // the second time from what the cache kept
   scene.cache = nullptr;

@@ -18,7 +18,7 @@
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/TouchRouter.h"
 #include "platform/toolkit/URLOpener.h"
-#include "render/SheetLayout.h"
+#include "render/AlertLayout.h"
 
 namespace toolkit_test {
 

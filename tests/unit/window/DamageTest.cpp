@@ -64,7 +64,7 @@ class DamageTest : public ::testing::Test {
   render::Scene scene(double time) {
     render::Scene s;
     s.root = app->window();
-    s.alerts = &platform->alerts();
+    s.topLayer = platform->topLayer().view();
     s.cache = &cache;
     s.time = time;
     return s;
