@@ -3,6 +3,7 @@
 // operation that answers every alert of the app.
 #include "app/ViewController.h"
 #include "pellimore/Settings.h"
+#include "platform/core/Translation.h"
 #include "platform/core/Log.h"
 #include "platform/toolkit/URLOpener.h"
 #include "platform/store/UserDefaults.h"
@@ -69,7 +70,7 @@ void ViewController::rate() {
     if (opened) return rated();
     app.openURL(kit::URL::URLWithString(settings::kProjectURL), [](bool webOpened) {
       if (webOpened) return rated();
-      kit::AlertView::initWithTitle("Could not open a page to rate Pellimore",
+      kit::AlertView::initWithTitle(N_("Could not open a page to rate Pellimore"),
                                     std::string("Look for Pellimore in your software centre, or visit ") +
                                         settings::kProjectURL + ".",
                                     nullptr, "OK")

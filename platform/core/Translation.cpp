@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "platform/core/Bundle.h"
 
@@ -42,6 +44,82 @@ void chooseMessagesLocale() {
   if (language && *language) ::setlocale(LC_MESSAGES, "C.UTF-8");
 }
 
+// Texts the code composes from words of ours and a value (a time, a name, a count): the catalogue holds
+// each as a pattern with %s where a value goes (a translation may take them in another order as %1$s,
+// %2$s), and a shown text that fits a pattern is translated as the pattern with its values put back.
+constexpr const char* kComposed[] = {
+    N_("Rings at %s"),
+    N_("The call from %s due at %s did not ring: the app was closed."),
+    N_("%s calls did not ring while the app was closed: %s."),
+    N_("Look for Pellimore in your software centre, or visit %s."),
+};
+// One missed call of a list ("Anna at 14:32"), within the line above.
+constexpr const char* kMissedCallItem = N_("%s at %s");
+
+// The values of `text` where it fits `pattern` (each %s one value of at least one character, the words
+// between them matched from the left); none when it does not fit.
+std::optional<std::vector<std::string>> fit(std::string_view text, std::string_view pattern) {
+  std::vector<std::string_view> words;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = pattern.find("%s", from);
+    words.push_back(pattern.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) break;
+    from = at + 2;
+  }
+  if (words.size() < 2 || !text.starts_with(words.front()) || !text.ends_with(words.back()) ||
+      text.size() < words.front().size() + words.back().size())
+    return std::nullopt;
+  std::string_view rest = text.substr(words.front().size(), text.size() - words.front().size() - words.back().size());
+  std::vector<std::string> values;
+  for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+    const std::size_t at = rest.find(words[i], 1);
+    if (at == std::string_view::npos) return std::nullopt;
+    values.emplace_back(rest.substr(0, at));
+    rest.remove_prefix(at + words[i].size());
+  }
+  if (rest.empty()) return std::nullopt;
+  values.emplace_back(rest);
+  return values;
+}
+
+// `pattern`'s translation with `values` put in: %s in their order, or %1$s, %2$s where the words are
+// ordered otherwise.
+std::string fill(const std::string& translation, const std::vector<std::string>& values) {
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < translation.size(); ++i) {
+    if (translation[i] == '%' && i + 1 < translation.size() && translation[i + 1] == 's') {
+      if (next < values.size()) out += values[next++];
+      ++i;
+    } else if (translation[i] == '%' && i + 3 < translation.size() && translation[i + 1] >= '1' && translation[i + 1] <= '9' &&
+               translation[i + 2] == '$' && translation[i + 3] == 's') {
+      const std::size_t index = static_cast<std::size_t>(translation[i + 1] - '1');
+      if (index < values.size()) out += values[index];
+      i += 3;
+    } else {
+      out += translation[i];
+    }
+  }
+  return out;
+}
+
+std::string exact(const std::string& id) { return ::dgettext(kDomain, id.c_str()); }
+
+// A list of missed calls, each "NAME at TIME", translated item by item.
+std::string missedCallItems(const std::string& list) {
+  std::string out;
+  for (std::size_t from = 0; from <= list.size();) {
+    const std::size_t comma = list.find(", ", from);
+    const std::string item = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    const auto values = fit(item, kMissedCallItem);
+    out += values ? fill(exact(kMissedCallItem), *values) : item;
+    if (comma == std::string::npos) break;
+    out += ", ";
+    from = comma + 2;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::filesystem::path defaultLocaleDir() { return Bundle::defaultResourceDirectory().parent_path() / "locale"; }
@@ -66,7 +144,17 @@ void useLanguage(const std::string& language, const std::filesystem::path& local
 std::string translated(std::string_view text) {
   if (text.empty()) return {};  // gettext("") is the catalogue's header
   const std::string id(text);
-  return ::dgettext(kDomain, id.c_str());
+  const char* found = ::dgettext(kDomain, id.c_str());
+  if (found != id.c_str() && id != found) return found;
+  for (const char* pattern : kComposed) {
+    auto values = fit(text, pattern);
+    if (!values) continue;
+    const std::string translation = exact(pattern);
+    if (translation == pattern) return id;  // English, or a language without it
+    if (std::string_view(pattern).starts_with("%s calls")) values->back() = missedCallItems(values->back());
+    return fill(translation, *values);
+  }
+  return id;
 }
 
 }  // namespace kit

@@ -97,11 +97,42 @@ TEST_P(TranslatedScreens, EveryTextFitsAndIsInTheLanguage) {
                                                  << testing::PrintToString(drawn.texts);
       }
     }
+    // A text composed with a value (the waiting panel's "Rings at 14:32") is drawn in the language too.
+    if (!language.empty() && std::string(screen.name) == "on-its-way") {
+      for (const auto& text : drawn.texts) EXPECT_FALSE(text.starts_with("Rings at ")) << language << ": " << text;
+    }
     // The caller's name is drawn as it was typed, in every language.
     if (std::string(screen.name).find("incoming") == 0) {
       EXPECT_TRUE(drawn.texts.contains("Anna")) << language << ": " << testing::PrintToString(drawn.texts);
     }
   }
+}
+
+// Texts composed of our words and a value are translated around the value: the catalogue holds each as a
+// pattern, and a text that fits none is shown as it is.
+TEST(ComposedTexts, AreTranslatedAroundTheirValues) {
+  const struct {
+    const char* language;
+    const char* shown;
+    const char* drawn;
+  } cases[] = {
+      {"de", "Rings at 14:32", "Klingelt um 14:32"},
+      {"de", "The call from Anna due at 09:05 did not ring: the app was closed.",
+       "Der Anruf von Anna, fällig um 09:05, hat nicht geklingelt: Die App war geschlossen."},
+      {"de", "2 calls did not ring while the app was closed: Anna at 14:32, Ben, Jr. at 15:00.",
+       "2 Anrufe haben nicht geklingelt, während die App geschlossen war: Anna um 14:32, Ben, Jr. um 15:00."},
+      {"fr", "Rings at 2:32 PM", "Sonne à 2:32 PM"},
+      {"de", "Look for Pellimore in your software centre, or visit https://example.org.",
+       "Suche Pellimore in deinem Software-Center oder besuche https://example.org."},
+      {"de", "Rings at ", "Rings at "},                // no value: fits no pattern
+      {"de", "Anna at home", "Anna at home"},          // the list item's pattern stands only in the list
+      {"", "Rings at 14:32", "Rings at 14:32"},        // English
+  };
+  for (const auto& c : cases) {
+    kit::useLanguage(c.language);
+    EXPECT_EQ(kit::translated(c.shown), c.drawn) << c.language << ": " << c.shown;
+  }
+  kit::useLanguage("");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedScreens, testing::Values("", "de", "fr", "es", "it", "pt_BR", "nl"),
