@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/media/DecodeJob.h"
 #include "platform/media/ImageOrientation.h"
 #include "platform/media/Resampling.h"
 
@@ -106,20 +107,15 @@ struct JpegErrorManager {
 };
 
 // Everything libjpeg touches lives here, outside the frame that calls setjmp (as for PNG above).
-struct JpegJob {
-  std::FILE* file = nullptr;
-  std::span<const std::uint8_t> bytes;
-  DecodeSize size;
+struct JpegJob : DecodeJob {
+  using DecodeJob::DecodeJob;
   jpeg_decompress_struct cinfo{};
   JpegErrorManager error;
   jpeg_progress_mgr progress{};
   bool created = false;
-  bool inHeader = true;      // a failure here means the header is bad
-  std::string refusal;       // set by the header check
+  bool inHeader = true;  // a failure here means the header is bad
   int orientation = 1;
   std::vector<std::uint32_t> row;
-  std::unique_ptr<BoxDownsampler> box;
-  PixelData out;
 
   ~JpegJob() {
     if (created) jpeg_destroy_decompress(&cinfo);
@@ -208,16 +204,10 @@ void jpegChooseScale(JpegJob& job, int targetW, int targetH) {
   const int outW = int(cinfo.output_width), outH = int(cinfo.output_height);
   const bool averaged = outW > targetW || outH > targetH;
   const int dstW = averaged ? std::min(outW, targetW) : outW, dstH = averaged ? std::min(outH, targetH) : outH;
-  if (std::uint64_t(dstW) * std::uint64_t(dstH) > kMaxBufferedPixels) {
-    job.refusal = "JPEG image of " + dimensions(frame.width, frame.height) + " pixels is too large";
-    return;
-  }
+  if (job.refuseOversized("JPEG", frame.width, frame.height, dstW, dstH)) return;
   jpeg_start_decompress(&cinfo);
   job.row.resize(std::size_t(outW));
-  if (averaged)
-    job.box = std::make_unique<BoxDownsampler>(outW, outH, dstW, dstH);
-  else
-    job.out = PixelData{outW, outH, std::vector<std::uint32_t>(std::size_t(outW) * std::size_t(outH))};
+  job.startRows(outW, outH, dstW, dstH);
   while (cinfo.output_scanline < cinfo.output_height) {
     const std::size_t y = cinfo.output_scanline;
     JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(job.box ? job.row.data() : &job.out.argb[y * std::size_t(outW)])};
@@ -241,15 +231,12 @@ bool jpegRun(JpegJob& job) {
 }  // namespace
 
 Result<PixelData> decodeJpeg(std::FILE* file, std::span<const std::uint8_t> bytes, const DecodeSize& size) {
-  JpegJob job;
-  job.file = file;
-  job.bytes = bytes;
-  job.size = size;
-  if (!jpegRun(job)) return fail(std::string(job.inHeader ? "truncated or invalid JPEG header (" : "corrupt or truncated JPEG data (") +
-                        job.error.message + ")");
-  if (!job.refusal.empty()) return fail(job.refusal);
-  PixelData pixels = job.box ? job.box->finish() : std::move(job.out);
-  return applyOrientation(std::move(pixels), job.orientation);
+  JpegJob job(file, bytes, size);
+  const bool decoded = jpegRun(job);
+  auto pixels = job.finish(decoded, job.inHeader ? "truncated or invalid JPEG header" : "corrupt or truncated JPEG data",
+                           job.error.message);
+  if (!pixels) return pixels;
+  return applyOrientation(std::move(*pixels), job.orientation);
 }
 
 Result<ImageInfo> probeJpeg(const ByteReader& read, const ByteSkipper& skip) {

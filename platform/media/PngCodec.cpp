@@ -5,8 +5,8 @@
 #include <png.h>
 
 #include <cstring>
-#include <memory>
 
+#include "platform/media/DecodeJob.h"
 #include "platform/media/Resampling.h"
 
 namespace kit::codec {
@@ -23,11 +23,9 @@ std::uint32_t bigEndian32(const std::uint8_t* p) {
 
 // Everything the libpng calls touch lives here, outside the frame that calls setjmp, so that a longjmp out of
 // libpng skips no destructor.
-struct PngJob {
-  std::FILE* file = nullptr;  // read from here when set, else from `bytes`
-  std::span<const std::uint8_t> bytes;
+struct PngJob : DecodeJob {
+  using DecodeJob::DecodeJob;
   std::size_t offset = 0;
-  DecodeSize size;
   png_structp png = nullptr;
   png_infop info = nullptr;
   char message[256] = {};
@@ -35,9 +33,6 @@ struct PngJob {
   // Rows are decoded straight into native ARGB words (libpng orders the bytes), then premultiplied in place.
   std::vector<std::uint32_t> row;        // one row
   std::vector<std::uint32_t> fullImage;  // interlaced images only: every row
-  std::unique_ptr<BoxDownsampler> box;   // when scaling down
-  PixelData out;                         // when not
-  std::string refusal;                   // set by the header check
   std::uint32_t width = 0, height = 0;
 
   ~PngJob() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
@@ -81,9 +76,10 @@ bool pngPrepare(PngJob& job) {
   const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
   const auto [dstW, dstH] = targetSize(job.width, job.height, job.size, 1);
   const std::uint64_t pixels = std::uint64_t(job.width) * job.height;
-  if (const auto fits = checkPngSize(job.width, job.height, interlaced); !fits) job.refusal = fits.error().message;
-  if (job.refusal.empty() && std::uint64_t(dstW) * std::uint64_t(dstH) > kMaxBufferedPixels)
-    job.refusal = "PNG image of " + dimensions(job.width, job.height) + " pixels is too large";
+  if (const auto fits = checkPngSize(job.width, job.height, interlaced); !fits)
+    job.refusal = fits.error().message;
+  else
+    job.refuseOversized("PNG", job.width, job.height, dstW, dstH);
   if (!job.refusal.empty()) return false;
   job.mayBeTransparent = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
   png_set_expand(png);
@@ -100,10 +96,7 @@ bool pngPrepare(PngJob& job) {
   png_read_update_info(png, info);
   job.row.resize(job.width);
   if (interlaced) job.fullImage.resize(std::size_t(pixels));
-  if (std::uint32_t(dstW) != job.width || std::uint32_t(dstH) != job.height)
-    job.box = std::make_unique<BoxDownsampler>(int(job.width), int(job.height), dstW, dstH);
-  else
-    job.out = PixelData{dstW, dstH, std::vector<std::uint32_t>(std::size_t(pixels))};
+  job.startRows(int(job.width), int(job.height), dstW, dstH);
   return true;
 }
 
@@ -150,17 +143,12 @@ bool pngRun(PngJob& job) {
 }  // namespace
 
 Result<PixelData> decodePng(std::FILE* file, std::span<const std::uint8_t> bytes, const DecodeSize& size) {
-  PngJob job;
-  job.file = file;
-  job.bytes = bytes;
-  job.size = size;
+  PngJob job(file, bytes, size);
   job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
   if (job.png) job.info = png_create_info_struct(job.png);
   if (!job.png || !job.info) return fail("out of memory");
-  if (!pngRun(job)) return fail(std::string("corrupt PNG data (") + job.message + ")");
-  if (!job.refusal.empty()) return fail(job.refusal);
-  if (job.box) return job.box->finish();
-  return std::move(job.out);
+  const bool decoded = pngRun(job);
+  return job.finish(decoded, "corrupt PNG data", job.message);
 }
 
 Result<ImageInfo> probePng(std::span<const std::uint8_t> head) {
