@@ -3,14 +3,23 @@
 
 namespace kit {
 
+namespace {
+
+// Sets what a button shows in `state` (its title, its background); draws it again when that changed.
+template <class T>
+void setForState(const ButtonNode& node, std::map<ControlState, T>& values, ControlState state, T value) {
+  auto [it, added] = values.try_emplace(state);
+  if (!added && it->second == value) return;
+  it->second = std::move(value);
+  setNeedsDisplay(node);
+}
+
+}  // namespace
+
 Button Button::make(Rect frame) { return makeView<Button>(frame); }
 
 void Button::setTitle(std::string title, ControlState state) {
-  if (!m_node) return;
-  auto [it, added] = n()->titles.try_emplace(state);
-  if (!added && it->second == title) return;
-  it->second = std::move(title);
-  setNeedsDisplay(*m_node);
+  if (m_node) setForState(*n(), n()->titles, state, std::move(title));
 }
 
 std::string Button::title(ControlState state) const {
@@ -21,23 +30,13 @@ std::string Button::title(ControlState state) const {
 }
 
 void Button::setBackgroundImage(Image image, ControlState state) {
-  if (!m_node) return;
-  auto [it, added] = n()->backgroundImages.try_emplace(state);
-  if (!added && it->second == image) return;
-  it->second = std::move(image);
-  setNeedsDisplay(*m_node);
+  if (m_node) setForState(*n(), n()->backgroundImages, state, std::move(image));
 }
 
 Image Button::backgroundImage(ControlState state) const {
   if (!m_node) return {};
   auto it = n()->backgroundImages.find(state);
   return it == n()->backgroundImages.end() ? Image{} : it->second;
-}
-
-void Button::setImage(Image image) {
-  if (!m_node || n()->image == image) return;
-  n()->image = std::move(image);
-  setNeedsDisplay(*m_node);
 }
 
 }  // namespace kit
@@ -57,7 +56,5 @@ void ButtonNode::touchEnded(const Touch& touch) {
   button.setHighlighted(false);
   if (fire) button.sendActionsForControlEvents(ControlEvent::TouchUpInside);
 }
-
-void ButtonNode::touchCancelled(double) { self().setHighlighted(false); }
 
 }  // namespace kit

@@ -18,7 +18,6 @@ struct ButtonNode : ControlNode {
   bool touchBegan(const Touch& touch) override;
   void touchMoved(const Touch& touch) override;
   void touchEnded(const Touch& touch) override;
-  void touchCancelled(double time) override;
 };
 
 class Button : public ControlOf<ButtonNode, ViewKind::Button> {
@@ -29,8 +28,8 @@ class Button : public ControlOf<ButtonNode, ViewKind::Button> {
   [[nodiscard]] std::string title(ControlState state = ControlState::Normal) const;
   void setBackgroundImage(Image image, ControlState state = ControlState::Normal);
   [[nodiscard]] Image backgroundImage(ControlState state = ControlState::Normal) const;
-  void setImage(Image image);
-  [[nodiscard]] Image image() const { return m_node ? n()->image : Image{}; }
+  void setImage(Image image) { set(&ButtonNode::image, std::move(image)); }
+  [[nodiscard]] Image image() const { return get(&ButtonNode::image); }
 };
 
 }  // namespace kit

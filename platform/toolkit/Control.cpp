@@ -3,6 +3,10 @@
 
 namespace kit {
 
+void ControlNode::touchEnded(const Touch&) { self().setHighlighted(false); }
+
+void ControlNode::touchCancelled(double) { self().setHighlighted(false); }
+
 Control Control::from(const View& view) { return Control(std::dynamic_pointer_cast<ControlNode>(view.node())); }
 
 void Control::addTarget(ControlEvent event, std::string name, Action action) {

@@ -23,6 +23,9 @@ struct ControlNode : ViewNode {
   [[nodiscard]] bool handlesTouches() const override { return true; }
   // A handle to this control, for its own touch handling.
   [[nodiscard]] Control self();
+  // However a touch ends, the control is no longer highlighted.
+  void touchEnded(const Touch& touch) override;
+  void touchCancelled(double time) override;
 
   bool enabled = true;
   bool highlighted = false;  // a finger is down on it

@@ -14,8 +14,8 @@ class ImageView : public ViewOf<ImageViewNode, ViewKind::ImageView> {
  public:
   using ViewOf::ViewOf;
   static ImageView make(Rect frame);
-  [[nodiscard]] Image image() const { return m_node ? n()->image : Image{}; }
-  void setImage(Image image);
+  [[nodiscard]] Image image() const { return get(&ImageViewNode::image); }
+  void setImage(Image image) { set(&ImageViewNode::image, std::move(image)); }
 };
 
 }  // namespace kit

@@ -15,8 +15,8 @@ class Label : public ViewOf<LabelNode, ViewKind::Label> {
  public:
   using ViewOf::ViewOf;
   static Label make(Rect frame);
-  [[nodiscard]] std::string text() const { return m_node ? n()->text : std::string(); }
-  void setText(std::string text);
+  [[nodiscard]] std::string text() const { return get(&LabelNode::text); }
+  void setText(std::string text) { set(&LabelNode::text, std::move(text)); }
 };
 
 }  // namespace kit

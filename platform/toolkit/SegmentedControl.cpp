@@ -50,8 +50,4 @@ bool SegmentedControlNode::touchBegan(const Touch& touch) {
   return true;
 }
 
-void SegmentedControlNode::touchEnded(const Touch&) { self().setHighlighted(false); }
-
-void SegmentedControlNode::touchCancelled(double) { self().setHighlighted(false); }
-
 }  // namespace kit

@@ -18,10 +18,8 @@ struct SegmentedControlNode : ControlNode {
   [[nodiscard]] Rect segmentRect(long index) const;
   [[nodiscard]] long segmentAt(float x) const;
 
-  // Selects the segment under the finger as it lands; drawn pressed until it lifts.
+  // Selects the segment under the finger as it lands; drawn pressed until it lifts (ControlNode's end of a touch).
   bool touchBegan(const Touch& touch) override;
-  void touchEnded(const Touch& touch) override;
-  void touchCancelled(double time) override;
 };
 
 class SegmentedControl : public ControlOf<SegmentedControlNode, ViewKind::SegmentedControl> {
@@ -29,10 +27,10 @@ class SegmentedControl : public ControlOf<SegmentedControlNode, ViewKind::Segmen
   using ViewOf::ViewOf;
   static constexpr long kNoSegment = -1;
   static SegmentedControl make(Rect frame, std::vector<std::string> titles);
-  [[nodiscard]] long selectedSegmentIndex() const { return m_node ? n()->selected : kNoSegment; }
+  [[nodiscard]] long selectedSegmentIndex() const { return get(&SegmentedControlNode::selected, kNoSegment); }
   void setSelectedSegmentIndex(long index);  // from code: reports nothing
   [[nodiscard]] long numberOfSegments() const { return m_node ? static_cast<long>(n()->titles.size()) : 0; }
-  [[nodiscard]] std::vector<std::string> titles() const { return m_node ? n()->titles : std::vector<std::string>{}; }
+  [[nodiscard]] std::vector<std::string> titles() const { return get(&SegmentedControlNode::titles); }
   // A user's touch on a segment (or -1): selects it and reports a change.
   void userSelected(long index);
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Geometry.h"
@@ -158,8 +159,10 @@ class View {
   std::shared_ptr<ViewNode> m_node;
 };
 
+void setNeedsDisplay(const ViewNode& node);  // told below, with the other requests to draw
+
 // Typed handles share one pattern: a node type and a checked accessor, on a `View` or (for controls)
-// on a `Control`.
+// on a `Control`, and the plain getters and setters of what the node holds.
 template <class NodeT, ViewKind K, class Base = View>
 class ViewOf : public Base {
  public:
@@ -170,6 +173,19 @@ class ViewOf : public Base {
 
  protected:
   [[nodiscard]] NodeT* n() const { return static_cast<NodeT*>(this->m_node.get()); }
+
+  // The node's `member`; `otherwise` from an empty handle.
+  template <class T>
+  [[nodiscard]] T get(T NodeT::*member, std::type_identity_t<T> otherwise = T{}) const {
+    return this->m_node ? n()->*member : otherwise;
+  }
+  // Sets the node's `member` and draws the view again; an empty handle or the same value changes nothing.
+  template <class T>
+  void set(T NodeT::*member, std::type_identity_t<T> value) {
+    if (!this->m_node || n()->*member == value) return;
+    n()->*member = std::move(value);
+    setNeedsDisplay(*this->m_node);
+  }
 };
 
 // A new view of handle type `H` (a `ViewOf` or `ControlOf`) in `frame`.
