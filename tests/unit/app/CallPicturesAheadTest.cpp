@@ -6,8 +6,7 @@
 
 #include <vector>
 
-#include "app/AppDelegate.h"
-#include "tests/unit/media/sound/AudioTestSupport.h"
+#include "tests/unit/app/AheadFixture.h"
 
 namespace {
 
@@ -19,24 +18,11 @@ struct DrawingObserver final : kit::Observer {
   [[nodiscard]] float drawingScale() const override { return scale; }
 };
 
-struct CallPicturesAheadTest : ::testing::TestWithParam<float> {
-  ScratchFolder scratch;
-  fs::path resources = scratch / "resources";  // files of their own: nothing of them is decoded yet
-  kit::VirtualClock clock;
-  DrawingObserver observer;
-  RecordingOutput output;
-  kit::RecordingURLOpener urls;
-  std::unique_ptr<kit::Platform> platform;
-  AppDelegate app;
-
+struct CallPicturesAheadTest : testing_support::AheadFixture<DrawingObserver, ::testing::TestWithParam<float>> {
   void SetUp() override {
-    fs::copy(PELLIMORE_RESOURCE_DIR, resources, fs::copy_options::recursive);
     output.pcm = false;  // the sound's own preparation is another test's
-    platform = std::make_unique<kit::Platform>(kit::PlatformConfig{resources, scratch / "defaults.sqlite3", {}, {}},
-                                               clock, observer, output, urls);
-    ASSERT_TRUE(app.application_didFinishLaunchingWithOptions());
+    AheadFixture::SetUp();
   }
-  ViewController& vc() { return *app.viewController(); }
   std::vector<kit::Image> callPictures() {
     auto images = kit::imagesIn(vc().ui.In);
     for (auto& image : kit::imagesIn(vc().ui.answer)) images.push_back(std::move(image));

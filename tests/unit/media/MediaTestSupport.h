@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "tests/support/Environment.h"
 #include "tests/support/Files.h"
 #include "platform/media/Image.h"
 #include "platform/core/Observer.h"
@@ -42,32 +43,7 @@ using testsupport::ScratchFolder;
 using testsupport::readBytes;
 using testsupport::writeBytes;
 using testsupport::writeText;
-
-// Sets (or, with no value, removes) an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ScopedEnv(const char* name, const char* value)
-      : ScopedEnv(name, value ? std::optional<std::string>(value) : std::nullopt) {}
-  ~ScopedEnv() {
-    if (m_old)
-      ::setenv(m_name.c_str(), m_old->c_str(), 1);
-    else
-      ::unsetenv(m_name.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string m_name;
-  std::optional<std::string> m_old;
-};
+using testsupport::ScopedEnv;
 
 class LogRecorder final : public kit::Observer {
  public:

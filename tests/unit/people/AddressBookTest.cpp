@@ -156,26 +156,31 @@ TEST(AddressBookSplitting, LineEndingsFoldingAndLetterCaseDoNotChangeTheCards) {
   }
 }
 
-TEST(AddressBookSplitting, AFoldedOrSoftBrokenLineIsNeverTakenForTheEndOfACard) {
-  ScratchFolder dir;
-  writeText(dir / "book.vcf",
-            "BEGIN:VCARD\nVERSION:2.1\nN:Tricky;Tom\nNOTE;ENCODING=QUOTED-PRINTABLE:one=\nEND:VCARD two\n"
-            "NOTE:folded\n END:VCARD\nTEL:555 0100\nEND:VCARD\n");
-  const auto read = kit::loadAddressBook(dir / "book.vcf");
-  const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
-  EXPECT_EQ(book.skippedCards, 0);
-  expectPeople(book, {{"Tom", "Tricky", "Tom Tricky", {"555 0100"}}}, "tricky");
-}
-
-TEST(AddressBookSplitting, AnAgentCardStaysInsideItsCard) {
-  ScratchFolder dir;
-  writeText(dir / "book.vcf",
-            "BEGIN:VCARD\nVERSION:2.1\nN:Boss;Big\nAGENT:\nBEGIN:VCARD\nVERSION:2.1\nN:Helper;Little\nEND:VCARD\n"
-            "TEL:555 0101\nEND:VCARD\nBEGIN:VCARD\nVERSION:2.1\nN:Other;Olga\nEND:VCARD\n");
-  const auto read = kit::loadAddressBook(dir / "book.vcf");
-  const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
-  EXPECT_EQ(book.skippedCards, 0);
-  expectPeople(book, {{"Big", "Boss", "Big Boss", {"555 0101"}}, {"Olga", "Other", "Olga Other", {}}}, "agent");
+// A card ends at its own END:VCARD line: not at one inside a folded or soft-broken line, nor at the end of
+// an agent's card inside it.
+TEST(AddressBookSplitting, ACardEndsOnlyAtItsOwnEndLine) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<Expected> people;
+  } cases[] = {
+      {"a folded or soft-broken line",
+       "BEGIN:VCARD\nVERSION:2.1\nN:Tricky;Tom\nNOTE;ENCODING=QUOTED-PRINTABLE:one=\nEND:VCARD two\n"
+       "NOTE:folded\n END:VCARD\nTEL:555 0100\nEND:VCARD\n",
+       {{"Tom", "Tricky", "Tom Tricky", {"555 0100"}}}},
+      {"an agent card",
+       "BEGIN:VCARD\nVERSION:2.1\nN:Boss;Big\nAGENT:\nBEGIN:VCARD\nVERSION:2.1\nN:Helper;Little\nEND:VCARD\n"
+       "TEL:555 0101\nEND:VCARD\nBEGIN:VCARD\nVERSION:2.1\nN:Other;Olga\nEND:VCARD\n",
+       {{"Big", "Boss", "Big Boss", {"555 0101"}}, {"Olga", "Other", "Olga Other", {}}}},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    writeText(dir / "book.vcf", c.text);
+    const auto read = kit::loadAddressBook(dir / "book.vcf");
+    const kit::AddressBookContents book = read.value_or(kit::AddressBookContents{});
+    EXPECT_EQ(book.skippedCards, 0) << c.what;
+    expectPeople(book, c.people, c.what);
+  }
 }
 
 TEST(AddressBookSorting, ByLastNameThenFirstNameIgnoringCaseAndMarksAndStable) {

@@ -3,32 +3,14 @@
 // has the decoder loaded and the chosen ringtone decoded, off the main thread, before the call is due.
 #include <gtest/gtest.h>
 
-#include "app/AppDelegate.h"
-#include "tests/unit/media/sound/AudioTestSupport.h"
+#include "tests/unit/app/AheadFixture.h"
 
 namespace {
 
 using namespace audio_test;
 using namespace std::chrono_literals;
 
-struct RingAheadTest : ::testing::Test {
-  ScratchFolder scratch;
-  fs::path resources = scratch / "resources";  // files of their own: nothing of them is decoded yet
-  kit::VirtualClock clock;
-  SoundEvents observer;
-  RecordingOutput output;
-  kit::RecordingURLOpener urls;
-  std::unique_ptr<kit::Platform> platform;
-  AppDelegate app;
-
-  void SetUp() override {
-    fs::copy(PELLIMORE_RESOURCE_DIR, resources, fs::copy_options::recursive);
-    platform = std::make_unique<kit::Platform>(kit::PlatformConfig{resources, scratch / "defaults.sqlite3", {}, {}},
-                                               clock, observer, output, urls);
-    ASSERT_TRUE(app.application_didFinishLaunchingWithOptions());
-  }
-  ViewController& vc() { return *app.viewController(); }
-};
+using RingAheadTest = testing_support::AheadFixture<SoundEvents>;
 
 TEST_F(RingAheadTest, TheChosenRingtoneIsDecodedBeforeTheCallIsDue) {
   const fs::path alarm = resources / "Alarm.m4r";
