@@ -9,6 +9,7 @@
 #include <exception>
 #include <utility>
 
+#include "DesktopThumbnails.h"
 #include "platform/media/Image.h"
 #include "platform/media/PhotoAlbum.h"
 
@@ -24,7 +25,8 @@ bool same(const ThumbnailRequest& a, const ThumbnailRequest& b) {
 
 }  // namespace
 
-Surface decodeThumbnail(const std::filesystem::path& file, int side) {
+Surface decodeThumbnail(const std::filesystem::path& file, int side, const std::filesystem::path& desktopThumbnails) {
+  if (Surface made = desktopThumbnail(file, side, desktopThumbnails)) return made;
   // A 12-Mpx JPEG is decoded at an eighth by the decoder itself.
   const auto photo = kit::Image::fromFile(file, kit::DecodeSize{kit::kMaxPhotoDimension, side, side});
   const auto px = photo ? photo->pixels() : nullptr;

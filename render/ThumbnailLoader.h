@@ -15,12 +15,16 @@
 #include <vector>
 
 #include "RenderCache.h"
+#include "platform/core/UserDirs.h"
 
 namespace render {
 
 // The square thumbnail of the photo in `file`, `pixels` on a side, cut from its middle (aspect fill);
-// null when the file cannot be decoded. Decoded only as large as the square needs.
-Surface decodeThumbnail(const std::filesystem::path& file, int pixels);
+// null when the file cannot be decoded. Taken from the desktop's thumbnail of it in `desktopThumbnails`
+// where there is a fresh one large enough (DesktopThumbnails.h), else decoded only as large as the square
+// needs.
+Surface decodeThumbnail(const std::filesystem::path& file, int pixels,
+                        const std::filesystem::path& desktopThumbnails = kit::desktopThumbnailFolder());
 
 struct ThumbnailRequest {
   std::filesystem::path file;

@@ -42,13 +42,18 @@ DesktopContacts::~DesktopContacts() {
 
 void DesktopContacts::read() {
   m_reading = std::async(std::launch::async, [this, stop = m_stop.get_token()] {
-    auto book = kit::loadDesktopAddressBook(stop);
-    if (stop.stop_requested()) return;  // quitting: nothing to tell
-    if (!book) {
-      std::cerr << "pellimore: " << book.error().message << "; the contacts come from the vCard file\n";
-      return;
-    }
-    m_bus.toMain([this, contents = std::move(*book)]() mutable { m_ready(std::move(contents)); });
+    bool read = false;
+    const auto followed = kit::followDesktopAddressBook(stop, [this, &read](kit::PeopleBook book) {
+      read = true;
+      m_bus.toMain([this, contents = std::move(book)]() mutable {
+        if (contents.empty() && !m_handed) return;
+        m_handed = true;
+        m_ready(std::move(contents));
+      });
+    });
+    if (stop.stop_requested() || followed) return;  // quitting, or read once where the books cannot be watched
+    if (read) std::cerr << "pellimore: " << followed.error().message << "; the contacts stay as last read\n";
+    else std::cerr << "pellimore: " << followed.error().message << "; the contacts come from the vCard file\n";
   });
 }
 

@@ -384,10 +384,8 @@ class Host {
   window::IdleInhibitor m_screenLit{m_bus};
   window::ReminderNotice m_notices{m_bus, [this] { raise(); }};
   window::InstanceName m_name{m_bus, m_store, [this] { raise(); }};
-  // An empty desktop address book leaves the vCard file in its place: contacts brought that way stay.
-  window::DesktopContacts m_contacts{m_bus, [this](kit::PeopleBook book) {
-    if (!book.empty()) m_platform.setDesktopAddressBook(std::move(book));
-  }};
+  // The desktop's address book as it is read and changes (an empty one first leaves the vCard file).
+  window::DesktopContacts m_contacts{m_bus, [this](kit::PeopleBook book) { m_platform.setDesktopAddressBook(std::move(book)); }};
   // The status bar's battery, as UPower tells it (none until it has, and where it cannot).
   window::PowerStatus m_power{m_bus, [this](std::optional<kit::Battery> battery) { m_battery = battery; }};
   std::deque<int> m_reminderNotices;  // per reminder alert up, front first: its notification, or 0

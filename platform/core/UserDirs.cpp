@@ -52,5 +52,6 @@ fs::path defaultDefaultsPath() { return folders().config / "pellimore" / "defaul
 fs::path defaultContactsPath() { return folders().data / "pellimore" / "contacts.vcf"; }
 fs::path defaultPhotosFolder() { return folders().pictures; }
 fs::path defaultCacheFolder() { return folders().cache / "pellimore"; }
+fs::path desktopThumbnailFolder() { return folders().cache / "thumbnails"; }
 
 }  // namespace kit

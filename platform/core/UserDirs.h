@@ -16,5 +16,7 @@ std::filesystem::path defaultContactsPath();
 std::filesystem::path defaultPhotosFolder();
 // $XDG_CACHE_HOME/pellimore, else ~/.cache/pellimore: what can be made again (the album's index).
 std::filesystem::path defaultCacheFolder();
+// $XDG_CACHE_HOME/thumbnails, else ~/.cache/thumbnails: the desktop's thumbnails (read, never written).
+std::filesystem::path desktopThumbnailFolder();
 
 }  // namespace kit

@@ -324,19 +324,23 @@ bool writtenFamilyNameFirst(std::string_view name) {
   return std::ranges::any_of(kScripts, [c](const Range& r) { return c >= r.first && c <= r.last; });
 }
 
-// One line when a file went past the limits of what is read of it.
-void tellLimits(const std::filesystem::path& file, const SplitResult& split) {
-  if (split.cardsBeyond == 0 && split.cardsCut == 0) return;
+// One line when a file (or the desktop's book: `source` names it) went past the limits of what is read of it.
+void tellLimits(const std::string& source, std::size_t cardsBeyond, std::size_t cardsCut) {
+  if (cardsBeyond == 0 && cardsCut == 0) return;
   std::string what;
-  if (split.cardsBeyond > 0)
-    what = "the cards after the first " + std::to_string(kMaxCards) + " (" + std::to_string(split.cardsBeyond) + ") are left out";
-  if (split.cardsCut > 0) {
+  if (cardsBeyond > 0)
+    what = "the cards after the first " + std::to_string(kMaxCards) + " (" + std::to_string(cardsBeyond) + ") are left out";
+  if (cardsCut > 0) {
     if (!what.empty()) what += "; ";
-    what += "in " + std::to_string(split.cardsCut) + (split.cardsCut == 1 ? " card" : " cards") + ", values longer than " +
+    what += "in " + std::to_string(cardsCut) + (cardsCut == 1 ? " card" : " cards") + ", values longer than " +
             std::to_string(kMaxValueBytes) + " bytes, numbers after the " + std::to_string(kMaxNumbers) +
             "th and e-mail addresses after the " + std::to_string(kMaxEmails) + "th are left out";
   }
-  logNotice("the contacts file " + file.string() + " is larger than what is read of it: " + what);
+  logNotice(source + " is larger than what is read of it: " + what);
+}
+
+void tellLimits(const std::filesystem::path& file, const SplitResult& split) {
+  tellLimits("the contacts file " + file.string(), split.cardsBeyond, split.cardsCut);
 }
 
 // The failure, told to the user once, on its way back.
@@ -466,21 +470,49 @@ Result<PeopleBook> readPeopleBook(const std::filesystem::path& file, const std::
   return book;
 }
 
-Result<PeopleBook> readPeopleBook(const std::vector<std::string>& cards) {
+void CardBatch::add(std::string_view vcard) {
+  // The card goes through the file's splitting, with its budget: an AGENT's card is left out as there,
+  // and text around the card is not read.
+  SplitResult split = splitCards(vcard);
+  m_unreadable += int(split.unterminated.size());
+  if (split.cards.empty() && split.unterminated.empty()) ++m_unreadable;
+  m_cut += split.cardsCut;
+  for (Card& card : split.cards) {
+    if (m_cards.size() >= kMaxCards) {
+      ++m_beyond;
+      continue;
+    }
+    m_cards.push_back(std::move(card.text));
+  }
+}
+
+Result<PeopleBook> readPeopleBook(const CardBatch& batch, bool tell) {
+  if (tell) tellLimits(batch.source(), batch.cardsBeyond(), batch.cardsCut());
   auto reader = openContactsModule(contactsModulePath());
   if (!reader) return told(std::move(reader).error());
   PeopleBook book;
-  for (const std::string& card : cards)
+  book.skippedCards = batch.unreadable();
+  for (const std::string& card : batch.cards())
     if (!reader->readCard(card.data(), card.size(), addToBook, &book)) ++book.skippedCards;
   book.sort(collationLocale());
   return book;
 }
 
+Result<PeopleBook> readPeopleBook(const std::vector<std::string>& cards) {
+  CardBatch batch("the desktop address book");
+  for (const std::string& card : cards) batch.add(card);
+  return readPeopleBook(batch);
+}
+
 Result<AddressBookContents> readVCards(const std::vector<std::string>& cards) {
+  CardBatch batch("the desktop address book");
+  for (const std::string& card : cards) batch.add(card);
+  tellLimits(batch.source(), batch.cardsBeyond(), batch.cardsCut());
   auto reader = openContactsModule(contactsModulePath());
   if (!reader) return told(std::move(reader).error());
   AddressBookContents book;
-  for (const std::string& card : cards)
+  book.skippedCards = batch.unreadable();
+  for (const std::string& card : batch.cards())
     if (!reader->readCard(card.data(), card.size(), addCard, &book.people)) ++book.skippedCards;
   sortWith(*reader, book.people, collationLocale());
   return book;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Result.h"
@@ -61,6 +62,30 @@ Result<PeopleBook> readPeopleBook(const std::filesystem::path& file, const std::
                                   const ReadingProgress& progress = {});
 // The same for contacts given one vCard each (the desktop's address book).
 Result<PeopleBook> readPeopleBook(const std::vector<std::string>& cards);
+
+// Cards handed over one at a time (by the desktop's address book), held as they come to the limits of
+// what is read of a vCard file: the cards past the limit on their number are counted and left out, and a
+// card's values past the limits on their length and number are left out, so that no oversized card is
+// kept whole. `source` names where they come from in the one line that tells of it.
+class CardBatch {
+ public:
+  explicit CardBatch(std::string source) : m_source(std::move(source)) {}
+  void add(std::string_view vcard);
+  [[nodiscard]] const std::vector<std::string>& cards() const { return m_cards; }
+  [[nodiscard]] const std::string& source() const { return m_source; }
+  [[nodiscard]] std::size_t cardsBeyond() const { return m_beyond; }  // left out past the number of cards
+  [[nodiscard]] std::size_t cardsCut() const { return m_cut; }        // some of whose values were left out
+  [[nodiscard]] int unreadable() const { return m_unreadable; }       // no whole card in what was given
+  [[nodiscard]] bool overLimits() const { return m_beyond > 0 || m_cut > 0; }
+
+ private:
+  std::string m_source;
+  std::vector<std::string> m_cards;
+  std::size_t m_beyond = 0, m_cut = 0;
+  int m_unreadable = 0;
+};
+// The cards of `batch`, read and sorted once; with `tellLimits`, the line about the limits is told here.
+Result<PeopleBook> readPeopleBook(const CardBatch& batch, bool tellLimits = true);
 
 // The contacts module's address-book order of `count` names (see ContactsModule.h); an Error when the
 // module cannot be used or the locale's collation cannot be built.

@@ -4,6 +4,7 @@
 // sleep inhibitor, the notification daemon (python3-dbusmock) for the reminder. First each service's
 // client in this process, then the whole app in a window on a private X server.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "host/window/DesktopBus.h"
+#include "host/window/DesktopContacts.h"
 #include "host/window/Haptics.h"
 #include "host/window/IdleInhibitor.h"
 #include "host/window/PowerStatus.h"
@@ -133,7 +135,40 @@ class PhoneServices : public ::testing::Test {
     ASSERT_TRUE(driver->launch(env, why)) << why;
   }
 
+  // evolution-data-server itself (its source registry and address-book factory) on a private session bus,
+  // its files in the test's folder; skips when it is not installed.
+  void startAddressBook() {
+    for (const char* p : {"/usr/libexec/evolution-source-registry", "/usr/libexec/evolution-addressbook-factory"})
+      if (!fs::exists(p)) GTEST_SKIP() << p << " is not installed";
+    std::string why;
+    bool missing = false;
+    session = PrivateBus::start(PrivateBus::Kind::Session, dir, why, missing);
+    if (missing) GTEST_SKIP() << why;
+    ASSERT_TRUE(session) << why;
+    eds = {{"XDG_CONFIG_HOME", (dir / "config").string()}, {"XDG_DATA_HOME", (dir / "data").string()},
+           {"XDG_CACHE_HOME", (dir / "cache").string()}, {"GSETTINGS_BACKEND", "memory"}};
+    ASSERT_TRUE(session->service({"/usr/libexec/evolution-source-registry"}, eds, "org.gnome.evolution.dataserver.Sources5", why))
+        << why;
+    ASSERT_TRUE(session->service({"/usr/libexec/evolution-addressbook-factory"}, eds,
+                                 "org.gnome.evolution.dataserver.AddressBook10", why))
+        << why;
+  }
+  // Runs `code` in Python with `book`, the service's own address book, open (libebook's Python binding).
+  RunResult inBook(const std::string& code) {
+    Env env = session->env();
+    for (const auto& [k, v] : eds) env[k] = v;
+    return run({PrivateBus::python().string(), "-c",
+                "import gi\n"
+                "gi.require_version('EDataServer', '1.2'); gi.require_version('EBook', '1.2'); gi.require_version('EBookContacts', '1.2')\n"
+                "from gi.repository import EDataServer, EBook, EBookContacts\n"
+                "source = EDataServer.SourceRegistry.new_sync(None).ref_builtin_address_book()\n"
+                "book = EBook.BookClient.connect_sync(source, 4294967295, None)\n" +
+                    code + "print('done')\n"},
+               milliseconds(30000), env);
+  }
+
   static inline int s_count = 0;
+  Env eds;
   fs::path dir;
   std::unique_ptr<PrivateBus> system, session;
   std::unique_ptr<XServer> x;
@@ -330,35 +365,13 @@ TEST_F(PhoneServices, TheLockIsHeldByOneAndGoesWithIt) {
 // evolution-data-server itself (its source registry and address-book factory) on the private bus, with
 // the contacts added to its own address book by the test through libebook's Python binding.
 TEST_F(PhoneServices, TheDesktopAddressBookListsTheContactsOfTheRealService) {
-  for (const char* p : {"/usr/libexec/evolution-source-registry", "/usr/libexec/evolution-addressbook-factory"})
-    if (!fs::exists(p)) GTEST_SKIP() << p << " is not installed";
-  std::string why;
-  bool missing = false;
-  session = PrivateBus::start(PrivateBus::Kind::Session, dir, why, missing);
-  if (missing) GTEST_SKIP() << why;
-  ASSERT_TRUE(session) << why;
-  const Env eds{{"XDG_CONFIG_HOME", (dir / "config").string()}, {"XDG_DATA_HOME", (dir / "data").string()},
-                {"XDG_CACHE_HOME", (dir / "cache").string()}, {"GSETTINGS_BACKEND", "memory"}};
-  ASSERT_TRUE(session->service({"/usr/libexec/evolution-source-registry"}, eds, "org.gnome.evolution.dataserver.Sources5", why))
-      << why;
-  ASSERT_TRUE(session->service({"/usr/libexec/evolution-addressbook-factory"}, eds,
-                               "org.gnome.evolution.dataserver.AddressBook10", why))
-      << why;
-  Env env = session->env();
-  for (const auto& [k, v] : eds) env[k] = v;
-  const RunResult added = run(
-      {PrivateBus::python().string(), "-c",
-       "import gi\n"
-       "gi.require_version('EDataServer', '1.2'); gi.require_version('EBook', '1.2'); gi.require_version('EBookContacts', '1.2')\n"
-       "from gi.repository import EDataServer, EBook, EBookContacts\n"
-       "source = EDataServer.SourceRegistry.new_sync(None).ref_builtin_address_book()\n"
-       "book = EBook.BookClient.connect_sync(source, 4294967295, None)\n"
-       "for card in ['N:Zeller;Anna;;;\\r\\nFN:Anna Zeller\\r\\nTEL;TYPE=CELL:+41 79 000 00 01',\n"
-       "             'N:;;;;\\r\\nFN:Acme Plumbing\\r\\nORG:Acme Plumbing',\n"
-       "             'N:Berg;Jonas;;;\\r\\nFN:Jonas Berg']:\n"
-       "    book.add_contact_sync(EBookContacts.Contact.new_from_vcard('BEGIN:VCARD\\r\\nVERSION:3.0\\r\\n' + card + '\\r\\nEND:VCARD\\r\\n'), 0, None)\n"
-       "print('added')\n"},
-      milliseconds(30000), env);
+  startAddressBook();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const RunResult added = inBook(
+      "for card in ['N:Zeller;Anna;;;\\r\\nFN:Anna Zeller\\r\\nTEL;TYPE=CELL:+41 79 000 00 01',\n"
+      "             'N:;;;;\\r\\nFN:Acme Plumbing\\r\\nORG:Acme Plumbing',\n"
+      "             'N:Berg;Jonas;;;\\r\\nFN:Jonas Berg']:\n"
+      "    book.add_contact_sync(EBookContacts.Contact.new_from_vcard('BEGIN:VCARD\\r\\nVERSION:3.0\\r\\n' + card + '\\r\\nEND:VCARD\\r\\n'), 0, None)\n");
   if (added.output.find("cannot import name") != std::string::npos || added.output.find("Namespace") != std::string::npos)
     GTEST_SKIP() << "libebook's Python binding is not installed: " << added.output;
   ASSERT_EQ(added.status, 0) << added.output;
@@ -399,6 +412,98 @@ TEST_F(PhoneServices, TheDesktopAddressBookListsTheContactsOfTheRealService) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(report, "Acme Plumbing\nJonas Berg\nAnna Zeller|+41 79 000 00 01\nskipped 0\n");
 
+}
+
+// The desktop's address book is followed: a contact added, changed or removed in the real service reaches
+// the list handed to the picker without anything being opened again, read and sorted on the reader's
+// thread. The reader runs in a child (see above), which writes one line for each book it is handed.
+TEST_F(PhoneServices, TheDesktopAddressBookIsFollowedAsItChanges) {
+  startAddressBook();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const auto card = [](const std::string& uid, const std::string& lines) {
+    return "EBookContacts.Contact.new_from_vcard('BEGIN:VCARD\\r\\nVERSION:3.0\\r\\nUID:" + uid + "\\r\\n" + lines +
+           "\\r\\nEND:VCARD\\r\\n')";
+  };
+  const RunResult added = inBook("book.add_contact_sync(" + card("anna", "N:Zeller;Anna;;;\\r\\nFN:Anna Zeller\\r\\nTEL:+41 1") +
+                                 ", 0, None)\nbook.add_contact_sync(" + card("jonas", "N:Berg;Jonas;;;\\r\\nFN:Jonas Berg") +
+                                 ", 0, None)\n");
+  if (added.output.find("cannot import name") != std::string::npos || added.output.find("Namespace") != std::string::npos)
+    GTEST_SKIP() << "libebook's Python binding is not installed: " << added.output;
+  ASSERT_EQ(added.status, 0) << added.output;
+
+  int report[2], control[2];
+  ASSERT_EQ(::pipe(report), 0);
+  ASSERT_EQ(::pipe(control), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    ::close(control[1]);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", session->address().c_str(), 1);
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    ::setenv("LC_ALL", "C", 1);
+    bool written = true;
+    {
+      window::DesktopBus bus(nullptr);
+      window::DesktopContacts contacts(bus, [&](kit::PeopleBook book) {
+        std::string line;
+        for (const kit::Person& p : book) {
+          if (!line.empty()) line += ";";
+          line += p.displayName();
+          for (const auto& number : p.phoneNumbers) line += "|" + number;
+        }
+        line += "\n";
+        written = written && ::write(report[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
+      });
+      // Until the test closes the control pipe: the bus's replies taken on this, the "main", thread.
+      for (;;) {
+        bus.drain();
+        pollfd p{control[0], POLLIN, 0};
+        if (::poll(&p, 1, 20) > 0) break;
+      }
+    }
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(report[1]);
+  ::close(control[0]);
+  std::string lines;
+  // The next line the child wrote that is `wanted`, waiting for it at most 20 s.
+  const auto handed = [&](const std::string& wanted) {
+    for (int waited = 0; waited < 1000; ++waited) {
+      for (std::size_t end; (end = lines.find('\n')) != std::string::npos;) {
+        const std::string line = lines.substr(0, end);
+        lines.erase(0, end + 1);
+        if (line == wanted) return true;
+      }
+      pollfd p{report[0], POLLIN, 0};
+      if (::poll(&p, 1, 20) > 0) {
+        char buf[512];
+        const ssize_t n = ::read(report[0], buf, sizeof buf);
+        if (n <= 0) return false;
+        lines.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(handed("Jonas Berg;Anna Zeller|+41 1")) << lines;
+  RunResult changed = inBook("book.add_contact_sync(" + card("carl", "N:Adler;Carl;;;\\r\\nFN:Carl Adler\\r\\nTEL:+41 3") + ", 0, None)\n");
+  ASSERT_EQ(changed.status, 0) << changed.output;
+  EXPECT_TRUE(handed("Carl Adler|+41 3;Jonas Berg;Anna Zeller|+41 1")) << "added: " << lines;
+  changed = inBook("book.modify_contact_sync(" + card("anna", "N:Ziegler;Anna;;;\\r\\nFN:Anna Ziegler\\r\\nTEL:+41 2") + ", 0, None)\n");
+  ASSERT_EQ(changed.status, 0) << changed.output;
+  EXPECT_TRUE(handed("Carl Adler|+41 3;Jonas Berg;Anna Ziegler|+41 2")) << "changed: " << lines;
+  changed = inBook("book.remove_contact_by_uid_sync('jonas', 0, None)\n");
+  ASSERT_EQ(changed.status, 0) << changed.output;
+  EXPECT_TRUE(handed("Carl Adler|+41 3;Anna Ziegler|+41 2")) << "removed: " << lines;
+  changed = inBook("book.remove_contacts_sync(['anna', 'carl'], 0, None)\n");
+  ASSERT_EQ(changed.status, 0) << changed.output;
+  EXPECT_TRUE(handed("")) << "an empty book, once one was listed, is listed: " << lines;
+
+  ::close(control[1]);  // the child quits: its reader is stopped at once
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(report[0]);
 }
 
 // The whole app on a phone's services, in a window: a call with a five-second delay.

@@ -10,7 +10,7 @@
 extern "C" {
 #endif
 
-#define PELLIMORE_DESKTOP_BOOK_ABI_VERSION 2
+#define PELLIMORE_DESKTOP_BOOK_ABI_VERSION 3
 
 typedef unsigned (*pellimore_desktop_book_abi_version_fn)(void);
 
@@ -25,10 +25,23 @@ typedef void (*pellimore_desktop_book_sink)(void* context, const char* vcard, si
 typedef int (*pellimore_desktop_book_read_fn)(pellimore_desktop_book_sink sink, void* context, const int* stop,
                                               char* error, size_t error_size);
 
+/* Told after each whole reading of the books (every contact handed to the sink since the last), with the
+   number of books read. */
+typedef void (*pellimore_desktop_book_ready)(void* context, int books);
+
+/* Reads as pellimore_desktop_book_read does, then `ready`; then follows the books: after each change to one
+   (a contact added, changed or removed, seen through a view on it; changes that come together are taken
+   together), every contact again, then `ready` again. All on the calling thread, until `*stop` becomes
+   non-zero: then -1 with "stopped" in `error`. -1 with the reason when the service cannot be reached; the
+   number of books read when they cannot be watched (after the one reading). */
+typedef int (*pellimore_desktop_book_follow_fn)(pellimore_desktop_book_sink sink, pellimore_desktop_book_ready ready,
+                                                void* context, const int* stop, char* error, size_t error_size);
+
 #define PELLIMORE_DESKTOP_BOOK_CALL_MS 2000
 
 #define PELLIMORE_DESKTOP_BOOK_ABI_VERSION_SYMBOL "pellimore_desktop_book_abi_version"
 #define PELLIMORE_DESKTOP_BOOK_READ_SYMBOL "pellimore_desktop_book_read"
+#define PELLIMORE_DESKTOP_BOOK_FOLLOW_SYMBOL "pellimore_desktop_book_follow"
 
 #ifdef __cplusplus
 }
