@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "platform/core/OutsideFile.h"
+#include "platform/people/AddressBook.h"
+#include "platform/people/PeopleBook.h"
 #include "platform/media/ImageCodec.h"
 #include "platform/toolkit/ImagePicker.h"
 #include "platform/toolkit/PeoplePicker.h"
@@ -328,6 +330,57 @@ TEST(ContactsLimits, AFilePastTheLimitsIsReadToThemAndTold) {
     const std::string said = app.trace() + app.errors();
     if (*row.told) EXPECT_NE(said.find(row.told), std::string::npos) << said.substr(0, 2000);
     else EXPECT_EQ(said.find("larger than what is read"), std::string::npos) << said.substr(0, 2000);
+  }
+}
+
+// The desktop's address book hands its cards over one by one: they are held to the same limits as a
+// file's, as they come, with the same one line (naming the desktop's book) when a card or the book is past them.
+TEST(ContactsLimits, TheDesktopBooksCardsAreHeldToTheSameLimits) {
+  const auto withBody = [](const std::string& body) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "END:VCARD\r\n"; };
+  const std::string manyNumbers = [&] {
+    std::string body = "N:Avery;Ann;;;\r\n";
+    for (int i = 0; i < 100'000; ++i) body += "TEL:+1 555 " + std::to_string(i) + "\r\n";
+    return withBody(body + "EMAIL:ann@example.com\r\n");
+  }();
+  const struct {
+    const char* what;
+    std::function<std::vector<std::string>()> cards;
+    std::size_t people;
+    std::size_t numbersOfTheFirst;
+    const char* told;  // "" for nothing
+  } rows[] = {
+      {"100,000 numbers on one card", [&] { return std::vector<std::string>{manyNumbers}; }, 1, 100,
+       "the desktop address book is larger than what is read of it: in 1 card, values longer than 4096 bytes, "
+       "numbers after the 100th"},
+      {"a full name of 5 MB",
+       [&] { return std::vector<std::string>{card("Bell", "Bo"), withBody("FN:" + std::string(5u << 20, 'x') + "\r\nTEL:1\r\n")}; },
+       2, 1, "the desktop address book is larger than what is read of it: in 1 card, values longer than 4096 bytes"},
+      {"a photo is left out without a word",
+       [&] { return std::vector<std::string>{withBody("N:Dale;Dee;;;\r\nPHOTO;ENCODING=b;TYPE=JPEG:" + std::string(100'000, 'A') + "\r\nTEL:3\r\n")}; },
+       1, 1, ""},
+      {"100,001 cards",
+       [&] {
+         std::vector<std::string> cards;
+         cards.reserve(100'001);
+         for (int i = 0; i <= 100'000; ++i) cards.push_back(withBody("FN:P" + std::to_string(i) + "\r\n"));
+         return cards;
+       },
+       100'000, 0, "the desktop address book is larger than what is read of it: the cards after the first 100000 (1) are left out"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing::internal::CaptureStderr();
+    const auto book = kit::readPeopleBook(row.cards());
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(book);
+    ASSERT_EQ(book->size(), row.people);
+    EXPECT_EQ((*book)[0].phoneNumbers.size(), row.numbersOfTheFirst);
+    if (*row.told) {
+      EXPECT_NE(said.find(row.told), std::string::npos) << said.substr(0, 2000);
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one line: " << said.substr(0, 2000);
+    } else {
+      EXPECT_EQ(said.find("larger than what is read"), std::string::npos) << said.substr(0, 2000);
+    }
   }
 }
 
