@@ -52,9 +52,9 @@ long sizeFromEnvironment(const char* name, long fallback) {
   return n > 0 ? n : fallback;
 }
 
-// Resident memory, after the heap has given back what it can.
-double residentMiB() {
-  malloc_trim(0);
+// Resident memory, after the heap has given back what it can (or, with `trim` false, as the app left it).
+double residentMiB(bool trim = true) {
+  if (trim) malloc_trim(0);
   long pages = 0, resident = 0;
   if (FILE* f = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
@@ -123,6 +123,8 @@ class Frame {
   // The most CPU time one frame took on the main thread (its wall time also holds what it waited for
   // the machine's other work), since the last call.
   double takeLongestCpuMs() { return std::exchange(m_longestCpuMs, 0.0); }
+  // Waits until the thumbnail workers are done, what they give back included.
+  void settleThumbnails() { m_cache.thumbnailLoader()->waitUntilIdle(); }
   double draw(const std::shared_ptr<kit::ViewControllerBase>& modal, float scroll = 0) {
     m_top.show(nullptr, modal, m_scene.screen);
     m_top.sheet().scrollTo(scroll);
@@ -237,7 +239,7 @@ void photos(const fs::path& dir, long count) {
   }
   const double idle = residentMiB();
   Opening fresh, stale;
-  double held = 0, afterClose = 0, full = 0;
+  double held = 0, afterClose = 0, left = 0, full = 0;
   std::size_t listed = 0;
   {
     BenchPlatform platform(dir, true, album, dir / "none.vcf");
@@ -272,9 +274,11 @@ void photos(const fs::path& dir, long count) {
     platform.root()->dismissModalViewControllerAnimated(false);
     frame.draw(nullptr);  // the screen under it, as the window draws it next
     platform->photoLibrary().settle();
+    frame.settleThumbnails();
+    left = residentMiB(false);
     afterClose = residentMiB();
     std::printf("photos: %zu listed; resident %.1f MiB before opening, %.1f MiB more while open, %.1f MiB after "
-                "closing\n", listed, beforeOpen, held, afterClose);
+                "closing (%.1f MiB as the app left it)\n", listed, beforeOpen, held, afterClose, left);
     bench::figure("photo picker, " + std::to_string(count) + " photos, no index yet: tap to first frame, 2x "
                   "(reference: the whole album read first, as before)", fresh.firstFrameMs, before.firstFrameMs, "ms");
     bench::figure("photo picker, " + std::to_string(count) + " photos, index of the last opening: tap to first frame, "
@@ -288,6 +292,8 @@ void photos(const fs::path& dir, long count) {
                      bench::amount(held * 1048576.0 / double(std::max<std::size_t>(listed, 1)), "B", 0), "200 B",
                      bench::ratio(held * 1048576.0 / double(std::max<std::size_t>(listed, 1)), 200));
     bench::figure("photo picker: resident memory after it closed (reference: before it opened)", afterClose, beforeOpen, "MiB");
+    bench::figure("photo picker: resident memory after it closed, as the app gave it back, without the benchmark's "
+                  "malloc_trim (reference: before it opened)", left, beforeOpen, "MiB");
     (void)idle;
   }
   // The same frame with 1,000 photos.

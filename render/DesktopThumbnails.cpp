@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/DesktopThumbnails.h"
 
+#include "render/ThumbnailLoader.h"
+
 #include <glib.h>
 #include <sys/stat.h>
 
@@ -142,7 +144,7 @@ Surface desktopThumbnail(const std::filesystem::path& file, int side, const std:
     const int w = cairo_image_surface_get_width(image.get()), h = cairo_image_surface_get_height(image.get());
     if (std::min(w, h) < side) continue;
     // Aspect fill, as a decoded photo is cut: the shorter side fills the square.
-    return paintedSurface(CAIRO_FORMAT_ARGB32, side, side, [&](cairo_t* cr) {
+    return thumbnailSurface(side, [&](cairo_t* cr) {
       const double k = double(side) / std::min(w, h);
       cairo_translate(cr, (side - w * k) / 2, (side - h * k) / 2);
       cairo_scale(cr, k, k);

@@ -227,8 +227,11 @@ void RenderCache::setThumbnailLoader(std::unique_ptr<ThumbnailLoader> loader) { 
 void RenderCache::endFrame() {
   if (std::exchange(m_thumbnailsAsked, false)) return;
   if (m_loader) m_loader->cancel();
-  // No photo grid on the screen (its picker closed): what its thumbnails took is given back.
-  if (!m_thumbnails.empty()) std::map<std::filesystem::path, Thumbnail>().swap(m_thumbnails);
+  // No photo grid on the screen (its picker closed): what its thumbnails took is given back, to the
+  // system too once the workers that made them are done.
+  if (m_thumbnails.empty()) return;
+  std::map<std::filesystem::path, Thumbnail>().swap(m_thumbnails);
+  if (m_loader) m_loader->giveBack();
 }
 
 void RenderCache::prefetchThumbnails(const std::vector<std::filesystem::path>& files, int pixels) {

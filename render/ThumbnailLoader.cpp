@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ThumbnailLoader.h"
 
+#include <malloc.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "DesktopThumbnails.h"
@@ -23,7 +26,37 @@ bool same(const ThumbnailRequest& a, const ThumbnailRequest& b) {
   return a.pixels == b.pixels && a.mtime == b.mtime && a.file == b.file;
 }
 
+struct Mapping {
+  void* at = nullptr;
+  std::size_t bytes = 0;
+  ~Mapping() { ::munmap(at, bytes); }
+  Mapping(void* a, std::size_t b) : at(a), bytes(b) {}
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+};
+
+const cairo_user_data_key_t kMappingKey{};
+
 }  // namespace
+
+Surface thumbnailSurface(int side, const std::function<void(cairo_t*)>& paint) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, side);
+  if (side <= 0 || stride <= 0) return nullptr;
+  const std::size_t bytes = std::size_t(stride) * std::size_t(side);
+  void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (at == MAP_FAILED) return nullptr;
+  auto mapping = std::make_unique<Mapping>(at, bytes);  // zeroed, as a new image surface is: transparent
+  Surface surface(cairo_image_surface_create_for_data(static_cast<unsigned char*>(at), CAIRO_FORMAT_ARGB32, side, side, stride));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  // The surface owns the pages from here: they go with its last reference.
+  if (cairo_surface_set_user_data(surface.get(), &kMappingKey, mapping.get(),
+                                  [](void* m) { std::unique_ptr<Mapping>(static_cast<Mapping*>(m)).reset(); }) !=
+      CAIRO_STATUS_SUCCESS)
+    return nullptr;  // the surface goes first (declared after), then the mapping
+  (void)mapping.release();
+  paintOn(surface.get(), paint);
+  return surface;
+}
 
 Surface decodeThumbnail(const std::filesystem::path& file, int side, const std::filesystem::path& desktopThumbnails) {
   if (Surface made = desktopThumbnail(file, side, desktopThumbnails)) return made;
@@ -34,7 +67,7 @@ Surface decodeThumbnail(const std::filesystem::path& file, int side, const std::
   Surface source(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px->argb.data())), CAIRO_FORMAT_ARGB32, px->width,
       px->height, px->width * 4));
-  Surface thumb = paintedSurface(CAIRO_FORMAT_ARGB32, side, side, [&](cairo_t* cr) {
+  Surface thumb = thumbnailSurface(side, [&](cairo_t* cr) {
     // Aspect fill: the shorter side fills the square, the longer one is cut evenly on both ends.
     const double k = double(side) / std::min(px->width, px->height);
     cairo_translate(cr, (side - px->width * k) / 2, (side - px->height * k) / 2);
@@ -100,6 +133,17 @@ void ThumbnailLoader::cancel() {
   if (idleLocked()) m_idle.notify_all();
 }
 
+void ThumbnailLoader::giveBack() {
+  std::lock_guard lock(m_mutex);
+  m_giveBack = true;
+  m_queued.notify_all();
+}
+
+std::uint64_t ThumbnailLoader::givenBack() const {
+  std::lock_guard lock(m_mutex);
+  return m_givenBack;
+}
+
 std::vector<DecodedThumbnail> ThumbnailLoader::take() {
   std::lock_guard lock(m_mutex);
   return std::exchange(m_done, {});
@@ -127,8 +171,21 @@ void ThumbnailLoader::work(std::stop_token stop) {
   ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
   std::unique_lock lock(m_mutex);
   for (;;) {
-    m_queued.wait(lock, stop, [this] { return !m_queue.empty(); });
+    // Given back only when no photo is in a worker's hands: what those hold would be freed after.
+    const auto mayGiveBack = [this] { return m_giveBack && m_queue.empty() && m_busy.empty(); };
+    m_queued.wait(lock, stop, [&] { return !m_queue.empty() || mayGiveBack(); });
     if (stop.stop_requested()) return;
+    if (m_queue.empty()) {
+      m_giveBack = false;
+      m_givingBack = true;
+      lock.unlock();
+      ::malloc_trim(0);
+      lock.lock();
+      m_givingBack = false;
+      ++m_givenBack;
+      if (idleLocked()) m_idle.notify_all();
+      continue;
+    }
     const auto job = m_busy.insert(m_busy.end(), std::move(m_queue.front()));
     m_queue.pop_front();
     const ThumbnailRequest request = job->request;  // the entry's generation changes under the lock only
@@ -149,6 +206,7 @@ void ThumbnailLoader::work(std::stop_token stop) {
       m_done.push_back({request, std::move(surface)});
     }
     m_busy.erase(job);
+    if (m_giveBack && m_busy.empty()) m_queued.notify_all();
     if (idleLocked()) m_idle.notify_all();
     if (wake && m_wake) {
       lock.unlock();

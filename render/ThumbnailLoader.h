@@ -26,6 +26,12 @@ namespace render {
 Surface decodeThumbnail(const std::filesystem::path& file, int pixels,
                         const std::filesystem::path& desktopThumbnails = kit::desktopThumbnailFolder());
 
+// A new square thumbnail surface, `side` pixels on a side, painted by `paint`; its pixels are in pages of
+// their own (mapped for it, unmapped with it), not on the heap: a grid makes hundreds as it scrolls, on
+// several threads, and freed among the heap's small blocks they would leave pages behind that the heap
+// cannot give back to the system. Null when it cannot be made.
+Surface thumbnailSurface(int side, const std::function<void(cairo_t*)>& paint);
+
 struct ThumbnailRequest {
   std::filesystem::path file;
   std::filesystem::file_time_type mtime;  // the file's time when asked: the cache keeps the thumbnail by it
@@ -62,10 +68,18 @@ class ThumbnailLoader {
   // Nothing is wanted any more (the picker closed): the queue is dropped, and what is being decoded is
   // thrown away when done.
   void cancel();
+  // The grid closed and its thumbnails were let go: once the workers are done with the photos in their
+  // hands, one of them gives what the heap holds free back to the system (malloc_trim), off the loop's
+  // thread. The workers' heaps (each thread allocates from an arena of its own) would otherwise keep
+  // the memory of every thumbnail they made.
+  void giveBack();
+  // How many times the workers gave memory back (for tests).
+  [[nodiscard]] std::uint64_t givenBack() const;
   // The thumbnails finished since the last call, of requests still wanted when they finished.
   std::vector<DecodedThumbnail> take();
 
-  // Waits until nothing is queued or being decoded (for tests and benchmarks; the window never waits).
+  // Waits until nothing is queued, being decoded or to be given back (for tests and benchmarks; the
+  // window never waits).
   void waitUntilIdle();
   // Nothing is queued, being decoded or waiting to be taken.
   [[nodiscard]] bool idle() const;
@@ -80,7 +94,7 @@ class ThumbnailLoader {
   };
 
   void work(std::stop_token stop);
-  [[nodiscard]] bool idleLocked() const { return m_queue.empty() && m_busy.empty(); }
+  [[nodiscard]] bool idleLocked() const { return m_queue.empty() && m_busy.empty() && !m_giveBack && !m_givingBack; }
 
   std::function<void()> m_wake;
   Decode m_decode;
@@ -92,6 +106,9 @@ class ThumbnailLoader {
   std::vector<DecodedThumbnail> m_done;
   std::uint64_t m_generation = 0;  // one more with each request and cancel
   std::uint64_t m_decodes = 0;
+  bool m_giveBack = false;    // asked, and no worker has begun it
+  bool m_givingBack = false;  // a worker is at it
+  std::uint64_t m_givenBack = 0;
   std::vector<std::jthread> m_threads;  // last: stopped and joined before the rest goes
 };
 

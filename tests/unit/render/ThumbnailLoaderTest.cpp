@@ -144,6 +144,26 @@ TEST_F(ThumbnailLoaderTest, AFailedPhotoComesBackEmptyAndTheWorkerGoesOn) {
   EXPECT_TRUE(done[2].surface);
 }
 
+// A closed grid's memory goes back to the system once, and only when no photo is left in a worker's
+// hands (what those hold is freed after them); a grid that never closed gives nothing back.
+TEST_F(ThumbnailLoaderTest, AClosedGridIsGivenBackOnceItsWorkersAreDone) {
+  render::ThumbnailLoader loader([this] { ++wakes; }, 2, gate.decoder());
+  loader.request(photos({"a.png", "b.png", "c.png"}));
+  gate.waitForBegun(2);
+  loader.cancel();
+  loader.giveBack();
+  loader.giveBack();  // asked twice before it could be done: once
+  EXPECT_EQ(loader.givenBack(), 0u) << "two photos are still being decoded";
+  EXPECT_FALSE(loader.idle());
+  gate.open();
+  loader.waitUntilIdle();
+  EXPECT_EQ(loader.givenBack(), 1u);
+  EXPECT_EQ(loader.decodes(), 2u) << "c was dropped with the grid";
+  loader.request(photos({"d.png"}));
+  loader.waitUntilIdle();
+  EXPECT_EQ(loader.givenBack(), 1u);
+}
+
 // The loader goes while its workers hold photos and more wait: the workers are stopped and joined, and
 // nothing they finish afterwards reaches anyone (the sanitizer build checks the rest).
 TEST_F(ThumbnailLoaderTest, GoesCleanlyWithPhotosInItsWorkersHands) {
@@ -260,6 +280,22 @@ TEST_F(AsyncPhotoGrid, AClosedPickerDropsWhatIsStillToBeMade) {
   render::RenderCache waiting;
   EXPECT_TRUE(shown == frameWith(waiting));
   EXPECT_EQ(loader.decodes(), std::uint64_t(kPhotos) + 1);
+}
+
+// Through the render cache: the first frame without the grid asks for it, the frames after do not.
+TEST_F(AsyncPhotoGrid, TheFirstFrameWithoutTheGridGivesItsMemoryBack) {
+  render::RenderCache cache;
+  cache.setThumbnailLoader(std::make_unique<render::ThumbnailLoader>([this] { ++wakes; }, 2));
+  render::ThumbnailLoader& loader = *cache.thumbnailLoader();
+  frameWith(cache);
+  loader.waitUntilIdle();
+  frameWith(cache);  // the thumbnails are taken and kept
+  EXPECT_EQ(loader.givenBack(), 0u);
+  scene.modal = nullptr;
+  frameWith(cache);
+  frameWith(cache);
+  loader.waitUntilIdle();
+  EXPECT_EQ(loader.givenBack(), 1u);
 }
 
 }  // namespace
