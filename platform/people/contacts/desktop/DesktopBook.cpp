@@ -180,13 +180,18 @@ void releaseBooks(std::vector<EBookClient*>& books) {
 // first round (the books were just read), and of each changed one only its UID.
 class ChangeWatch {
  public:
-  explicit ChangeWatch(const std::vector<EBookClient*>& books) {
+  ChangeWatch(const std::vector<EBookClient*>& books, const int* stop) {
     EBookQuery* everyone = e_book_query_any_field_contains("");
     char* query = e_book_query_to_string(everyone);
     GSList* fields = g_slist_append(nullptr, const_cast<char*>(e_contact_field_name(E_CONTACT_UID)));
     for (EBookClient* book : books) {
       EBookClientView* view = nullptr;
-      if (!e_book_client_get_view_sync(book, query, &view, nullptr, nullptr) || !view) continue;
+      bool made = false;
+      {
+        BoundedCall call(stop);
+        made = e_book_client_get_view_sync(book, query, &view, call.get(), nullptr);
+      }
+      if (!made || !view) continue;
       e_book_client_view_set_flags(view, E_BOOK_CLIENT_VIEW_FLAGS_NONE, nullptr);
       e_book_client_view_set_fields_of_interest(view, fields, nullptr);
       for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
@@ -209,8 +214,9 @@ class ChangeWatch {
   }
   ~ChangeWatch() {
     for (EBookClientView* view : m_views) {
+      // Not stopped first (a call that waits for its answer, unbounded): letting go of the view tells the
+      // service to drop it, without waiting for an answer, which matters at quit.
       g_signal_handlers_disconnect_by_data(view, this);
-      e_book_client_view_stop(view, nullptr);
       g_object_unref(view);
     }
   }
@@ -294,7 +300,7 @@ __attribute__((visibility("default"))) int pellimore_desktop_book_follow(pellimo
     std::vector<EBookClient*> books = connectBooks(registry, stop);
     {
       // Watched before the first reading, so that no change falls between the two.
-      ChangeWatch watch(books);
+      ChangeWatch watch(books, stop);
       int read = readBooks(books, sink, context, stop);
       if (!stopped(stop)) ready(context, read);
       if (!watch.watching() && !stopped(stop)) {
