@@ -291,7 +291,7 @@ TEST_F(AsyncPhotoGrid, TheFirstFrameWithoutTheGridGivesItsMemoryBack) {
   loader.waitUntilIdle();
   frameWith(cache);  // the thumbnails are taken and kept
   EXPECT_EQ(loader.givenBack(), 0u);
-  scene.modal = nullptr;
+  present(nullptr);
   frameWith(cache);
   frameWith(cache);
   loader.waitUntilIdle();
