@@ -97,7 +97,7 @@ void RenderCache::keepTreePicture(bool keep) {
   else if (!m_tree) m_tree = std::make_unique<TreePicture>();
 }
 
-void RenderCache::beginFrame() {
+void RenderCache::beginFrame(int width, int height) {
   ++m_frame;
   // Scaled copies of images that are gone serve nothing; past the budget, those not drawn lately go too.
   const auto drop = [this](auto&& unwanted) {
@@ -108,6 +108,16 @@ void RenderCache::beginFrame() {
     });
   };
   drop([](const Scaled& s) { return s.pixels.expired(); });
+  if (width > 0 && height > 0) {
+    // Another screen: what is drawn on it is scaled afresh once, and the screen's layers are painted for
+    // it; those of the last size go now rather than at the budget.
+    if (m_frameWidth > 0 && (width != m_frameWidth || height != m_frameHeight)) {
+      drop([](const Scaled&) { return true; });
+      m_layers.clear();
+    }
+    m_frameWidth = width;
+    m_frameHeight = height;
+  }
   if (m_scaledBytes > kMaxScaledBytes) drop([this](const Scaled& s) { return s.lastUsed + 1 < m_frame; });
   if (m_scaledBytes > kMaxScaledBytes) drop([](const Scaled&) { return true; });
   if (m_layouts.size() > kMaxLayouts) m_layouts.clear();
@@ -182,12 +192,20 @@ ShapedText RenderCache::shaped(const std::string& text, const TextStyle& style) 
 
 cairo_surface_t* RenderCache::layer(const std::string& key, int width, int height,
                                     const std::function<void(cairo_t*)>& paint, cairo_format_t format) {
-  const std::string full = key + '@' + std::to_string(width) + 'x' + std::to_string(height);
-  auto it = m_layers.find(full);
-  if (it != m_layers.end()) return it->second.get();
+  auto it = m_layers.find(key);
+  if (it != m_layers.end() && it->second.width == width && it->second.height == height && it->second.format == format)
+    return it->second.surface.get();
+  if (it != m_layers.end()) m_layers.erase(it);  // of another size: the screen it served is gone
   Surface surface = paintedSurface(format, width, height, paint);
   if (!surface) return nullptr;  // out of memory: asked for again next time
-  return m_layers.emplace(full, std::move(surface)).first->second.get();
+  return m_layers.insert_or_assign(key, Layer{width, height, format, std::move(surface)}).first->second.surface.get();
+}
+
+std::size_t RenderCache::layerBytes() const {
+  std::size_t bytes = 0;
+  for (const auto& [key, l] : m_layers)
+    bytes += std::size_t(cairo_image_surface_get_stride(l.surface.get())) * std::size_t(l.height);
+  return bytes;
 }
 
 cairo_surface_t* RenderCache::latestLayer(const std::string& key, int width, int height,

@@ -86,8 +86,10 @@ class RenderCache {
   RenderCache(const RenderCache&) = delete;
   RenderCache& operator=(const RenderCache&) = delete;
 
-  // Called once a frame: drops what has grown too large. Pointers handed out stay valid until the next call.
-  void beginFrame();
+  // Called once a frame of `width` x `height` pixels: drops what has grown too large, and what was made
+  // for a screen of another size (the window resized: the scaled copies of the old layout would pile up,
+  // one set a size, until the budget). Pointers handed out stay valid until the next call.
+  void beginFrame(int width = 0, int height = 0);
 
   // `text` laid out in `style`.
   ShapedText shaped(const std::string& text, const TextStyle& style);
@@ -105,11 +107,15 @@ class RenderCache {
   [[nodiscard]] const std::set<std::string>& clippedTexts() const { return m_clipped; }
 
   // A picture that depends only on its key and size (a full-screen shade, say), painted by `paint` into a
-  // new `width` x `height`-pixel surface the first time it is asked for.
+  // new `width` x `height`-pixel surface the first time it is asked for at that size. One is kept a key:
+  // the window resized, the picture of the old size is dropped for the new one rather than kept beside it.
   // An A8 layer (`format`) is a mask: coverage alone, a quarter of the memory. Null when cairo cannot make
   // the surface (out of memory).
   cairo_surface_t* layer(const std::string& key, int width, int height, const std::function<void(cairo_t*)>& paint,
                          cairo_format_t format = CAIRO_FORMAT_ARGB32);
+  // How many such pictures are kept, and their pixels' bytes (for tests).
+  [[nodiscard]] std::size_t layerCount() const { return m_layers.size(); }
+  [[nodiscard]] std::size_t layerBytes() const;
 
   // The same for a picture of a passing state (the front alert's box, its button pressed or not): only the
   // latest one asked for is kept, so that they do not pile up.
@@ -160,6 +166,12 @@ class RenderCache {
     std::uint64_t lastUsed = 0;
   };
 
+  struct Layer {
+    int width = 0, height = 0;
+    cairo_format_t format = CAIRO_FORMAT_ARGB32;
+    Surface surface;
+  };
+
   struct Scaled {
     std::weak_ptr<const kit::PixelData> pixels;  // expired: the image is gone, and its address may be reused
     Surface surface;
@@ -174,7 +186,7 @@ class RenderCache {
   bool m_recording = false;
   std::set<std::string> m_drawn, m_clipped;
   std::map<std::filesystem::path, Thumbnail> m_thumbnails;
-  std::map<std::string, Surface> m_layers;
+  std::map<std::string, Layer> m_layers;
   std::string m_latestKey;
   Surface m_latest;
   std::uint64_t m_latestPaints = 0;
@@ -182,6 +194,7 @@ class RenderCache {
   std::size_t m_scaledBytes = 0;
   std::uint64_t m_scaledPaints = 0;
   std::uint64_t m_frame = 0;
+  int m_frameWidth = 0, m_frameHeight = 0;  // the last frame's pixels; 0: none yet
   std::unique_ptr<ThumbnailLoader> m_loader;
   bool m_thumbnailsAsked = false;  // this frame asked for thumbnails
   std::uint64_t m_decodedInFrame = 0;

@@ -100,7 +100,8 @@ void draw(cairo_t* cr, const Scene& scene, float scale, const kit::Damage& damag
     own->keepTreePicture(false);
     cache = own.get();
   }
-  cache->beginFrame();
+  const PixelSize pixels = pixelSize(scene.screen, scale);
+  cache->beginFrame(pixels.width, pixels.height);
 
   cairo_save(cr);
   const std::optional<PixelOrigin> origin = pixelOrigin(cr);

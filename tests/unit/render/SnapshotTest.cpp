@@ -11,6 +11,7 @@
 
 #include "RenderTestSupport.h"
 #include "platform/toolkit/AlertView.h"
+#include "platform/toolkit/ImageView.h"
 #include "render/AlertLayout.h"
 
 namespace {
@@ -144,6 +145,40 @@ TEST_F(RenderSnapshot, AnAlertsBoxIsDrawnOnceWhileItStaysTheSame) {
   EXPECT_EQ(cache.latestLayerPaints(), 2u);
   top.alert().setPressedButton(-1);
   EXPECT_EQ(frame(2), first);
+}
+
+// The window resized through many sizes: the screen's layers (an alert's shade) and the scaled copies of
+// its pictures (a wallpaper filling it) are kept for the size shown, not one set for every size it passed.
+TEST_F(RenderSnapshot, ResizingThroughManySizesKeepsOnlyTheCurrentSizesPictures) {
+  kit::AlertCenter alerts;
+  alerts.enqueue(kit::AlertView::initWithTitle("Reminder", "Your call is due", nullptr, "OK"));
+  scene.alerts = &alerts;
+  auto wallpaper = kit::ImageView::make(root.frame());
+  wallpaper.node()->look.style = "aspect-fill";
+  wallpaper.setImage(columnsImage(300, 500, 1, [](int x, int) { return x < 150 ? 0xFF0000u : 0x0000FFu; }));
+  root.addSubview(wallpaper);
+  auto showAt = [&](kit::Size size) {
+    scene.screen = size;
+    root.setFrame(kit::Rect{{0, 0}, size});
+    wallpaper.setFrame(kit::Rect{{0, 0}, size});
+    return frame(2);
+  };
+  const Frame first = showAt({320, 480});
+  const std::size_t layers = cache.layerCount(), scaled = cache.scaledImageCount();
+  ASSERT_GT(layers, 0u) << "the shade is kept";
+  ASSERT_GT(scaled, 0u) << "the wallpaper's copy is kept";
+  const std::size_t screenBytes = std::size_t(640) * 960;  // the shade is a mask: a byte a pixel
+  EXPECT_GE(cache.layerBytes(), screenBytes);
+  for (int step = 1; step <= 40; ++step) {
+    const kit::Size size{float(320 + 3 * step), float(480 + 11 * step)};
+    SCOPED_TRACE(std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)));
+    (void)showAt(size);
+    (void)showAt(size);  // a second frame at the same size draws from what the first kept
+    EXPECT_EQ(cache.layerCount(), layers);
+    EXPECT_EQ(cache.scaledImageCount(), scaled);
+    EXPECT_LE(cache.layerBytes(), std::size_t(size.width * 2 + 4) * std::size_t(size.height * 2) * layers);
+  }
+  EXPECT_EQ(showAt({320, 480}), first) << "back at the first size, the picture is as it was";
 }
 
 TEST_F(RenderSnapshot, OnlyTheFrontAlertIsDrawn) {
