@@ -8,6 +8,7 @@
 #include "platform/toolkit/NotificationCenter.h"
 #include "platform/toolkit/Platform.h"
 #include "platform/toolkit/Screen.h"
+#include "platform/toolkit/TopInset.h"
 
 namespace {
 
@@ -47,24 +48,36 @@ std::shared_ptr<ViewController> ViewController::initWithNibName(const std::strin
 }
 
 void ViewController::topInsetDidChange(float inset) {
-  const float by = inset - m_topInset;
-  if (by == 0) return;
+  if (inset == m_topInset) return;
   m_topInset = inset;
-  auto follow = [by](kit::View v) {
-    const kit::Autoresizing rules = v.autoresizing();
-    if (rules.topMargin || rules.height) return;  // centred, on the bottom edge, or from the top edge down
-    kit::Rect f = v.frame();
-    f.origin.y += by;
-    v.setFrame(f);
+  followTopInset();
+}
+
+void ViewController::followTopInset() {
+  m_topShifts.resize(m_interface.panels.size() + 1, 0);
+  const float width = view().frame().size.width;
+  auto follow = [this, width](const std::vector<kit::View>& views, float& shifted) {
+    auto move = [&views](float by) {
+      if (by == 0) return;
+      for (kit::View v : views) {
+        if (!kit::followsTopInset(v)) continue;
+        kit::Rect f = v.frame();
+        f.origin.y += by;
+        v.setFrame(f);
+      }
+    };
+    move(-shifted);  // as laid out without the bar, to measure the room below
+    shifted = kit::topInsetShift(views, width, m_topInset);
+    move(shifted);
   };
-  for (const auto& v : m_interface.screenViews) follow(v);
-  for (const auto& panel : m_interface.panels)
-    for (const auto& v : panel.subviews()) follow(v);
+  follow(m_interface.screenViews, m_topShifts[0]);
+  for (std::size_t i = 0; i < m_interface.panels.size(); ++i) follow(m_interface.panels[i].subviews(), m_topShifts[i + 1]);
 }
 
 void ViewController::viewWillTransitionToSize(kit::Size size) {
   layOutPanels(size);
   kit::ViewControllerBase::viewWillTransitionToSize(size);
+  followTopInset();  // the room below the top may have changed
 }
 
 // Panels on the main screen follow it as it changes size; the others are given its size here, so that

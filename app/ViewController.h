@@ -211,6 +211,10 @@ class ViewController final : public kit::ViewControllerBase,
   void show(const kit::View& panel);  // brings a panel to the front of the main screen
   void layOutPanels(kit::Size size);  // the panels not on the main screen, for a screen of `size`
   float m_topInset = 0;               // the top inset the views are laid out below
+  // Moves what hangs from the top of the main screen and of each panel below the inset, as far as the
+  // room of each allows (kit::topInsetShift).
+  void followTopInset();
+  std::vector<float> m_topShifts;     // how far each moved: the main screen's, then each panel's
   // After a decline or an end: back to the call still in progress, else the waiting panel, its title
   // saying whether another call is on its way.
   void leaveCall(const char* noCallTitle);

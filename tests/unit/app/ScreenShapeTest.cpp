@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/toolkit/ImageView.h"
@@ -81,10 +82,12 @@ std::vector<std::string> layoutFaults(const kit::View& top, const std::string& w
 
 class ScreenShape : public ::testing::TestWithParam<kit::Size> {};
 
-TEST_P(ScreenShape, EveryScreenFitsAndNothingLiesOverAnother) {
-  const kit::Size size = GetParam();
-  // A phone shows the app fullscreen, under our status bar; the default window under the shell's.
-  const bool bar = size.width > 320;
+// Each screen shape with our status bar over the top (fullscreen) and without it (a window under the
+// shell's bar).
+class ScreenShapeUnderBar : public ::testing::TestWithParam<std::tuple<kit::Size, bool>> {};
+
+TEST_P(ScreenShapeUnderBar, EveryScreenFitsAndNothingLiesOverAnother) {
+  const auto [size, bar] = GetParam();
   HostFixture app(PELLIMORE_RESOURCE_DIR, size);
   ASSERT_EQ(app.run(bar ? "statusbar shown\nlaunch\n" : "launch\n"), 0) << app.errors();
   const float barHeight = bar ? kit::StatusBar::kHeight : 0;
@@ -107,7 +110,7 @@ TEST_P(ScreenShape, EveryScreenFitsAndNothingLiesOverAnother) {
         faults.push_back(f);
     }
   }
-  for (const auto& f : faults) ADD_FAILURE() << named(size) << ": " << f;
+  for (const auto& f : faults) ADD_FAILURE() << named(size) << (bar ? " under the bar" : "") << ": " << f;
 }
 
 // The rows of a PNG in which every pixel is black: a band the screen leaves uncovered. -1 when the file
@@ -186,5 +189,9 @@ TEST(ScreenShapeChange, TheStatusBarPushesTheTopDown) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenShape, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<kit::Size>& info) { return "screen" + named(info.param); });
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenShapeUnderBar, ::testing::Combine(::testing::ValuesIn(kScreens), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<kit::Size, bool>>& info) {
+                           return "screen" + named(std::get<0>(info.param)) + (std::get<1>(info.param) ? "WithBar" : "");
+                         });
 
 }  // namespace
