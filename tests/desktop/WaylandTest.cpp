@@ -9,10 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <utility>
 #include <thread>
 
 #include "host/window/AppId.h"
@@ -144,9 +149,10 @@ class Wayland : public ::testing::Test {
     EXPECT_EQ(*status, 0) << readText(dir / "app.log");
   }
 
-  // Where element `id` lies on a screen of `screen` points, as the headless host lays it out.
+  // Where element `id` lies on a screen of `screen` points, as the headless host lays it out (under our
+  // status bar, as the app fullscreen shows it).
   [[nodiscard]] kit::Point centreOf(const std::string& id, const std::string& screen) const {
-    std::ofstream(dir / "where.script") << "launch\nwhere " << id << "\nquit\n";
+    std::ofstream(dir / "where.script") << "statusbar shown\nlaunch\nwhere " << id << "\nquit\n";
     fs::copy_file(dir / "reference.sqlite3", dir / "where.sqlite3", fs::copy_options::overwrite_existing);
     const auto r = run({PELLIMORE_BINARY, "--headless", "--screen", screen, "--script", (dir / "where.script").string(),
                         "--defaults", (dir / "where.sqlite3").string()},
@@ -174,8 +180,138 @@ class Wayland : public ::testing::Test {
     return rows;
   }
 
-  // On a phone's output (`mode` pixels at `scale`, `points` the screen in points), the incoming and the
-  // in-call screens cover every row: no black band above or below them.
+  // The machine's local time to the minute, as the headless host's `time` takes it, and how many seconds
+  // of the minute have passed.
+  struct ClockReading {
+    std::string minute;
+    int second = 0;
+  };
+  static ClockReading clockNow(int minutesLater = 0) {
+    const std::time_t now = std::time(nullptr) + std::time_t(minutesLater) * 60;
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[8];
+    std::strftime(text, sizeof text, "%H:%M", &local);
+    return {text, local.tm_sec};
+  }
+
+  // A screenshot and the minute the machine's clock showed while it was taken. Not just after the minute
+  // turns (the app may not have drawn the new one yet), and once more if it turned during the shot.
+  [[nodiscard]] std::pair<Image, std::string> shotWithTheClock() const {
+    for (int attempt = 0;; ++attempt) {
+      ClockReading before = clockNow();
+      if (before.second < 2) {
+        std::this_thread::sleep_for(std::chrono::seconds(2 - before.second));
+        before = clockNow();
+      }
+      Image picture = shot();
+      if (clockNow().minute == before.minute || attempt == 1) return {std::move(picture), before.minute};
+    }
+  }
+
+  // The lightness (the least of the three channels) of the top `height` x `width` points of `image` drawn
+  // at `scale`, averaged over cells of half a point: the same grid whatever the scale it was drawn at.
+  using Cells = std::vector<std::vector<double>>;
+  static Cells cellsOf(const Image& image, float scale, int width, int height) {
+    constexpr int kPerPoint = 2;
+    Cells cells(std::size_t(height * kPerPoint), std::vector<double>(std::size_t(width * kPerPoint), 0));
+    const float pixels = scale / kPerPoint;  // a cell's side in pixels
+    for (std::size_t cy = 0; cy < cells.size(); ++cy)
+      for (std::size_t cx = 0; cx < cells[cy].size(); ++cx) {
+        double sum = 0;
+        int n = 0;
+        for (int y = int(float(cy) * pixels); y < int(std::ceil(float(cy + 1) * pixels)) && y < image.height; ++y)
+          for (int x = int(float(cx) * pixels); x < int(std::ceil(float(cx + 1) * pixels)) && x < image.width; ++x) {
+            const std::uint8_t* p = &image.rgb[(std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 3];
+            sum += std::min({p[0], p[1], p[2]});
+            ++n;
+          }
+        cells[cy][cx] = n ? sum / n : 0;
+      }
+    return cells;
+  }
+
+  // How far `shot` is from each of `candidates` where the candidates differ from one another (the glyphs
+  // of the minutes that are not the same), each at the offset of up to a point and a half that fits best:
+  // text drawn at another scale and stretched to the output lies a little apart and has other edges.
+  static std::vector<double> distances(const Cells& shot, const std::vector<Cells>& candidates) {
+    std::vector<std::pair<std::size_t, std::size_t>> differing;
+    for (std::size_t y = 0; y < shot.size(); ++y)
+      for (std::size_t x = 0; x < shot[y].size(); ++x) {
+        double least = 255, most = 0;
+        for (const Cells& c : candidates) least = std::min(least, c[y][x]), most = std::max(most, c[y][x]);
+        if (most - least > 80) differing.emplace_back(y, x);
+      }
+    std::vector<double> out;
+    for (const Cells& c : candidates) {
+      double best = 255;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+          double sum = 0;
+          for (const auto& [y, x] : differing) {
+            const auto cy = std::size_t(std::clamp(int(y) + dy, 0, int(c.size()) - 1));
+            const auto cx = std::size_t(std::clamp(int(x) + dx, 0, int(c[cy].size()) - 1));
+            sum += std::abs(shot[y][x] - c[cy][cx]);
+          }
+          if (!differing.empty()) best = std::min(best, sum / double(differing.size()));
+        }
+      out.push_back(best);
+    }
+    return out;
+  }
+
+  // Our status bar on the incoming (`ringing`) and the in-call screenshot shows the minute the clock read
+  // for each: of the headless snapshots of the same screens under our bar at that minute and at the
+  // minutes either side, the time of that minute is the one the screenshot's matches. The snapshots are
+  // at 2x, brought to the output's `scale`.
+  void expectTheBarsTime(const Image& ringing, const std::string& ringingMinute, const Image& inCall,
+                         const std::string& inCallMinute, const std::string& points, float scale) {
+    const std::string minutes[] = {ringingMinute, inCallMinute};
+    std::ostringstream script;
+    script << "statusbar shown\nlaunch\nsend Start\nwait 20\n";
+    auto snapshots = [&](const std::string& screen, const std::string& minute) {
+      const int hour = std::stoi(minute.substr(0, 2)), min = std::stoi(minute.substr(3, 2));
+      for (const int by : {-1, 0, 1}) {
+        const int at = ((hour * 60 + min + by) % 1440 + 1440) % 1440;
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d:%02d", at / 60, at % 60);
+        script << "time " << text << "\nsnapshot " << (dir / (screen + std::to_string(by + 1) + ".png")).string() << "\n";
+      }
+    };
+    snapshots("ringing-", minutes[0]);
+    script << "send answer\n";
+    snapshots("in-call-", minutes[1]);
+    script << "quit\n";
+    std::ofstream(dir / "bar.script") << script.str();
+    fs::copy_file(dir / "reference.sqlite3", dir / "bar.sqlite3", fs::copy_options::overwrite_existing);
+    const auto r = run({PELLIMORE_BINARY, "--headless", "--screen", points, "--script", (dir / "bar.script").string(), "--defaults",
+                        (dir / "bar.sqlite3").string()},
+                       milliseconds(20000));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const int width = std::stoi(points);
+    const int barHeight = static_cast<int>(kit::StatusBar::kHeight);
+    const std::pair<const Image*, std::string> screens[] = {{&ringing, "ringing-"}, {&inCall, "in-call-"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(screens[i].second + minutes[i]);
+      std::vector<Cells> candidates;  // the minute before, the minute, the minute after
+      for (int k = 0; k < 3; ++k) {
+        const Image reference = Image::fromPng(dir / (screens[i].second + std::to_string(k) + ".png"));
+        ASSERT_FALSE(reference.empty());
+        candidates.push_back(cellsOf(reference, 2, width, barHeight));
+      }
+      const std::vector<double> d = distances(cellsOf(*screens[i].first, scale, width, barHeight), candidates);
+      EXPECT_LT(d[1] * 3, std::min(d[0], d[2])) << "the bar does not show the machine's time, " << minutes[i]
+                                                 << ", nearer than a minute either side: " << d[0] << ", " << d[1] << ", "
+                                                 << d[2] << " (see " << dir.string() << ")";
+      if (scale == 2) {
+        EXPECT_LT(d[1], 8) << "drawn at the snapshot's scale, the time is the snapshot's (see " << dir.string() << ")";
+      }
+    }
+  }
+
+  // On a phone's output (`mode` pixels at `scale`, `points` the screen in points), the app fullscreen: the
+  // incoming and the in-call screens cover every row (no black band above or below them), and our status
+  // bar along their top shows the machine's time.
   void expectCallScreensWithoutBands(const std::string& mode, const std::string& scale, const std::string& points) {
     for (const char* tool : {"phoc", "grim"})
       if (findProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
@@ -192,8 +328,10 @@ class Wayland : public ::testing::Test {
     wheel.y -= 38;  // the row above the one chosen: 5 seconds
     startPhoc(mode, scale);
     if (HasFatalFailure()) return;
-    app = std::make_unique<Process>(std::vector<std::string>{PELLIMORE_BINARY, "--defaults", (dir / "defaults.sqlite3").string(),
-                                                             "--contacts", (dir / "contacts.vcf").string()},
+    // The phone shell's compositor without a touch screen to tell: asked to fill the output, as on a phone.
+    app = std::make_unique<Process>(std::vector<std::string>{PELLIMORE_BINARY, "--fullscreen", "--defaults",
+                                                             (dir / "defaults.sqlite3").string(), "--contacts",
+                                                             (dir / "contacts.vcf").string()},
                                     clientEnv("wayland-0"), dir / "app.log");
     ASSERT_TRUE(eventually([&] { return !shot().empty() && litPixels(shot(), whole(shot())) > 10000; }, milliseconds(10000)))
         << "nothing was shown: " << readText(dir / "app.log");
@@ -211,11 +349,11 @@ class Wayland : public ::testing::Test {
     clickAt(wheel, k, width, height);
     clickAt(start, k, width, height);
     std::this_thread::sleep_for(milliseconds(6000));  // it rings five seconds after Start
-    const Image ringing = shot();
+    const auto [ringing, ringingMinute] = shotWithTheClock();
     ringing.writePng(dir / "incoming.png");
     EXPECT_EQ(blackRows(ringing), 0) << "the incoming screen leaves black rows (see " << dir.string() << ")";
     clickAt(answer, k, width, height);
-    const Image inCall = shot();
+    const auto [inCall, inCallMinute] = shotWithTheClock();
     inCall.writePng(dir / "in-call.png");
     EXPECT_EQ(blackRows(inCall), 0) << "the in-call screen leaves black rows (see " << dir.string() << ")";
     EXPECT_GT(difference(inCall, ringing, whole(ringing)), 0.05) << "the call was not answered: " << readText(dir / "app.log");
@@ -223,6 +361,7 @@ class Wayland : public ::testing::Test {
     const auto status = app->wait(milliseconds(5000));
     ASSERT_TRUE(status) << "the app did not end";
     EXPECT_EQ(*status, 0) << readText(dir / "app.log");
+    expectTheBarsTime(ringing, ringingMinute, inCall, inCallMinute, points, k);
   }
 
   fs::path clicks;
@@ -244,8 +383,8 @@ TEST_F(Wayland, PhocShowsTheAppNativelyAsTheHeadlessSnapshotShowsIt) {
 
 // A phone's display: the window fills it, and the screens take its shape (360 x 720 points at 2x, 432 x
 // 936 at 2.5).
-TEST_F(Wayland, OnAPhonesOutputTheCallScreensFillEveryRow) { expectCallScreensWithoutBands("720x1440", "2", "360x720"); }
-TEST_F(Wayland, OnAFractionallyScaledOutputTheCallScreensFillEveryRow) {
+TEST_F(Wayland, OnAPhonesOutputTheCallScreensFillEveryRowUnderOurBarWithTheClocksTime) { expectCallScreensWithoutBands("720x1440", "2", "360x720"); }
+TEST_F(Wayland, OnAFractionallyScaledOutputTheCallScreensFillEveryRowUnderOurBarWithTheClocksTime) {
   expectCallScreensWithoutBands("1080x2340", "2.5", "432x936");
 }
 
