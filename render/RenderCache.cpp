@@ -99,6 +99,7 @@ void RenderCache::keepTreePicture(bool keep) {
 
 void RenderCache::beginFrame(int width, int height) {
   ++m_frame;
+  m_retiredLayers.clear();
   // Scaled copies of images that are gone serve nothing; past the budget, those not drawn lately go too.
   const auto drop = [this](auto&& unwanted) {
     std::erase_if(m_scaled, [&](const auto& entry) {
@@ -195,7 +196,11 @@ cairo_surface_t* RenderCache::layer(const std::string& key, int width, int heigh
   auto it = m_layers.find(key);
   if (it != m_layers.end() && it->second.width == width && it->second.height == height && it->second.format == format)
     return it->second.surface.get();
-  if (it != m_layers.end()) m_layers.erase(it);  // of another size: the screen it served is gone
+  if (it != m_layers.end()) {
+    // Of another size: the screen it served is gone. What was handed out stays valid to the frame's end.
+    m_retiredLayers.push_back(std::move(it->second.surface));
+    m_layers.erase(it);
+  }
   Surface surface = paintedSurface(format, width, height, paint);
   if (!surface) return nullptr;  // out of memory: asked for again next time
   return m_layers.insert_or_assign(key, Layer{width, height, format, std::move(surface)}).first->second.surface.get();

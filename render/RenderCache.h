@@ -187,6 +187,7 @@ class RenderCache {
   std::set<std::string> m_drawn, m_clipped;
   std::map<std::filesystem::path, Thumbnail> m_thumbnails;
   std::map<std::string, Layer> m_layers;
+  std::vector<Surface> m_retiredLayers;  // replaced this frame, freed at the next
   std::string m_latestKey;
   Surface m_latest;
   std::uint64_t m_latestPaints = 0;
