@@ -306,7 +306,9 @@ render::Scene HeadlessHost::scene() const {
 }
 
 void HeadlessHost::snapshot(const Command& c) {
-  if (const auto written = render::writePNG(scene(), 2, c.args[0]); !written)
+  // At 2x unless asked for another scale (a phone's 2.5 or 3, as its compositor shows the window).
+  const double scale = c.args.size() == 2 ? parseNumber(c.args[1], c.line, false) : 2;  // checked as the script was read
+  if (const auto written = render::writePNG(scene(), float(scale), c.args[0]); !written)
     throw CommandError("snapshot: " + written.error().message);
 }
 

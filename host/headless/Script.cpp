@@ -89,7 +89,7 @@ std::vector<Command> parseScript(std::string_view text) {
   static const std::map<std::string, Arity, std::less<>> kCommands{
       {"launch", {0, 0}}, {"quit", {0, 0}},      {"tap", {1, 1}},   {"send", {1, 1}},    {"type", {2, 2}},
       {"select", {2, 2}}, {"slide", {2, 2}},     {"alert", {1, 1}}, {"contact", {1, 2}}, {"photo", {1, 1}},
-      {"cancel", {0, 0}}, {"proximity", {1, 1}}, {"wait", {1, 1}},  {"dump", {0, 0}},    {"snapshot", {1, 1}},
+      {"cancel", {0, 0}}, {"proximity", {1, 1}}, {"wait", {1, 1}},  {"dump", {0, 0}},    {"snapshot", {1, 2}},
       {"read", {1, 1}},   {"opener", {1, 1}},  {"store", {1, 1}},  {"language", {1, 1}}, {"statusbar", {1, 1}},
       {"battery", {1, 2}}, {"time", {1, 1}}, {"where", {1, 1}},
   };
@@ -133,6 +133,10 @@ std::vector<Command> parseScript(std::string_view text) {
         if (c.args.size() == 2 && c.args[1] != "charging") throw ScriptError(lineNumber, "battery takes none, or a level and charging");
       }
       if (c.name == "time") parseClockTime(c.args[0], lineNumber);
+      if (c.name == "snapshot" && c.args.size() == 2) {
+        const double scale = parseNumber(c.args[1], lineNumber, false);
+        if (!(scale >= 1 && scale <= 4)) throw ScriptError(lineNumber, "a snapshot's scale runs from 1 to 4, not " + c.args[1]);
+      }
       out.push_back(std::move(c));
     }
     if (end == std::string_view::npos) break;

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -209,63 +208,11 @@ class Wayland : public ::testing::Test {
     }
   }
 
-  // The lightness (the least of the three channels) of the top `height` x `width` points of `image` drawn
-  // at `scale`, averaged over cells of half a point: the same grid whatever the scale it was drawn at.
-  using Cells = std::vector<std::vector<double>>;
-  static Cells cellsOf(const Image& image, float scale, int width, int height) {
-    constexpr int kPerPoint = 2;
-    Cells cells(std::size_t(height * kPerPoint), std::vector<double>(std::size_t(width * kPerPoint), 0));
-    const float pixels = scale / kPerPoint;  // a cell's side in pixels
-    for (std::size_t cy = 0; cy < cells.size(); ++cy)
-      for (std::size_t cx = 0; cx < cells[cy].size(); ++cx) {
-        double sum = 0;
-        int n = 0;
-        for (int y = int(float(cy) * pixels); y < int(std::ceil(float(cy + 1) * pixels)) && y < image.height; ++y)
-          for (int x = int(float(cx) * pixels); x < int(std::ceil(float(cx + 1) * pixels)) && x < image.width; ++x) {
-            const std::uint8_t* p = &image.rgb[(std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 3];
-            sum += std::min({p[0], p[1], p[2]});
-            ++n;
-          }
-        cells[cy][cx] = n ? sum / n : 0;
-      }
-    return cells;
-  }
-
-  // How far `shot` is from each of `candidates` where the candidates differ from one another (the glyphs
-  // of the minutes that are not the same), each at the offset of up to a point and a half that fits best:
-  // text drawn at another scale and stretched to the output lies a little apart and has other edges.
-  static std::vector<double> distances(const Cells& shot, const std::vector<Cells>& candidates) {
-    std::vector<std::pair<std::size_t, std::size_t>> differing;
-    for (std::size_t y = 0; y < shot.size(); ++y)
-      for (std::size_t x = 0; x < shot[y].size(); ++x) {
-        double least = 255, most = 0;
-        for (const Cells& c : candidates) least = std::min(least, c[y][x]), most = std::max(most, c[y][x]);
-        if (most - least > 80) differing.emplace_back(y, x);
-      }
-    std::vector<double> out;
-    for (const Cells& c : candidates) {
-      double best = 255;
-      for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -3; dx <= 3; ++dx) {
-          double sum = 0;
-          for (const auto& [y, x] : differing) {
-            const auto cy = std::size_t(std::clamp(int(y) + dy, 0, int(c.size()) - 1));
-            const auto cx = std::size_t(std::clamp(int(x) + dx, 0, int(c[cy].size()) - 1));
-            sum += std::abs(shot[y][x] - c[cy][cx]);
-          }
-          if (!differing.empty()) best = std::min(best, sum / double(differing.size()));
-        }
-      out.push_back(best);
-    }
-    return out;
-  }
-
   // Our status bar on the incoming (`ringing`) and the in-call screenshot shows the minute the clock read
-  // for each: of the headless snapshots of the same screens under our bar at that minute and at the
-  // minutes either side, the time of that minute is the one the screenshot's matches. The snapshots are
-  // at 2x, brought to the output's `scale`.
+  // for each: its time is that of the headless snapshots of the same screens under our bar at that minute,
+  // drawn at the output's `scale`, and not that of the minutes either side.
   void expectTheBarsTime(const Image& ringing, const std::string& ringingMinute, const Image& inCall,
-                         const std::string& inCallMinute, const std::string& points, float scale) {
+                         const std::string& inCallMinute, const std::string& points, const std::string& scale) {
     const std::string minutes[] = {ringingMinute, inCallMinute};
     std::ostringstream script;
     script << "statusbar shown\nlaunch\nsend Start\nwait 20\n";
@@ -275,7 +222,8 @@ class Wayland : public ::testing::Test {
         const int at = ((hour * 60 + min + by) % 1440 + 1440) % 1440;
         char text[8];
         std::snprintf(text, sizeof text, "%02d:%02d", at / 60, at % 60);
-        script << "time " << text << "\nsnapshot " << (dir / (screen + std::to_string(by + 1) + ".png")).string() << "\n";
+        script << "time " << text << "\nsnapshot " << (dir / (screen + std::to_string(by + 1) + ".png")).string() << ' ' << scale
+               << "\n";
       }
     };
     snapshots("ringing-", minutes[0]);
@@ -288,24 +236,21 @@ class Wayland : public ::testing::Test {
                         (dir / "bar.sqlite3").string()},
                        milliseconds(20000));
     ASSERT_EQ(r.status, 0) << r.output;
-    const int width = std::stoi(points);
-    const int barHeight = static_cast<int>(kit::StatusBar::kHeight);
+    // The time's box along the bar's left end.
+    const float k = std::stof(scale);
+    const Region time{int(12 * k), 0, int(80 * k), int(kit::StatusBar::kHeight * k)};
     const std::pair<const Image*, std::string> screens[] = {{&ringing, "ringing-"}, {&inCall, "in-call-"}};
     for (std::size_t i = 0; i < 2; ++i) {
       SCOPED_TRACE(screens[i].second + minutes[i]);
-      std::vector<Cells> candidates;  // the minute before, the minute, the minute after
-      for (int k = 0; k < 3; ++k) {
-        const Image reference = Image::fromPng(dir / (screens[i].second + std::to_string(k) + ".png"));
+      double d[3];  // from the minute before, the minute, the minute after
+      for (int m = 0; m < 3; ++m) {
+        const Image reference = Image::fromPng(dir / (screens[i].second + std::to_string(m) + ".png"));
         ASSERT_FALSE(reference.empty());
-        candidates.push_back(cellsOf(reference, 2, width, barHeight));
+        d[m] = difference(*screens[i].first, reference, time);
       }
-      const std::vector<double> d = distances(cellsOf(*screens[i].first, scale, width, barHeight), candidates);
-      EXPECT_LT(d[1] * 3, std::min(d[0], d[2])) << "the bar does not show the machine's time, " << minutes[i]
-                                                 << ", nearer than a minute either side: " << d[0] << ", " << d[1] << ", "
-                                                 << d[2] << " (see " << dir.string() << ")";
-      if (scale == 2) {
-        EXPECT_LT(d[1], 8) << "drawn at the snapshot's scale, the time is the snapshot's (see " << dir.string() << ")";
-      }
+      EXPECT_LT(d[1], 0.002) << "the bar does not show the machine's time, " << minutes[i] << " (see " << dir.string() << ")";
+      EXPECT_GT(std::min(d[0], d[2]), d[1] + 0.002) << "the bar's time is as near a minute either side: " << d[0] << ", "
+                                                     << d[1] << ", " << d[2] << " (see " << dir.string() << ")";
     }
   }
 
@@ -361,7 +306,7 @@ class Wayland : public ::testing::Test {
     const auto status = app->wait(milliseconds(5000));
     ASSERT_TRUE(status) << "the app did not end";
     EXPECT_EQ(*status, 0) << readText(dir / "app.log");
-    expectTheBarsTime(ringing, ringingMinute, inCall, inCallMinute, points, k);
+    expectTheBarsTime(ringing, ringingMinute, inCall, inCallMinute, points, scale);
   }
 
   fs::path clicks;

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -140,13 +141,16 @@ TEST_P(ScreenShape, CallScreensCoverTheWholeScreen) {
   const kit::Size size = GetParam();
   HostFixture app(PELLIMORE_RESOURCE_DIR, size);
   const auto incoming = app.dir() / "incoming.png", inCall = app.dir() / "in-call.png";
+  // And at a phone's fractional scale, as its compositor shows the window.
+  const auto fractional = app.dir() / "in-call-2.5.png";
   ASSERT_EQ(app.run("launch\nsend Start\nwait 10\nsnapshot " + incoming.string() + "\nsend answer\nsnapshot " +
-                    inCall.string() + "\nsend NoAcces\n"),
+                    inCall.string() + "\nsnapshot " + fractional.string() + " 2.5\nsend NoAcces\n"),
             0)
       << app.errors();
   const int w = int(size.width) * 2, h = int(size.height) * 2;
   EXPECT_EQ(blackRows(incoming, w, h), 0);
   EXPECT_EQ(blackRows(inCall, w, h), 0);
+  EXPECT_EQ(blackRows(fractional, int(std::lround(size.width * 2.5f)), int(std::lround(size.height * 2.5f))), 0);
   const auto box = render::sheet::alertLayout(kit::Platform::current().alerts().front()).box;
   EXPECT_NEAR(box.center().x, size.width / 2, 1);
   EXPECT_NEAR(box.center().y, size.height / 2 - 10, 2);
