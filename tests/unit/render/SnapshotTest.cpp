@@ -152,13 +152,14 @@ TEST_F(RenderSnapshot, AnAlertsBoxIsDrawnOnceWhileItStaysTheSame) {
 TEST_F(RenderSnapshot, ResizingThroughManySizesKeepsOnlyTheCurrentSizesPictures) {
   kit::AlertCenter alerts;
   alerts.enqueue(kit::AlertView::initWithTitle("Reminder", "Your call is due", nullptr, "OK"));
-  scene.alerts = &alerts;
+  show(alerts);
   auto wallpaper = kit::ImageView::make(root.frame());
   wallpaper.node()->look.style = "aspect-fill";
   wallpaper.setImage(columnsImage(300, 500, 1, [](int x, int) { return x < 150 ? 0xFF0000u : 0x0000FFu; }));
   root.addSubview(wallpaper);
   auto showAt = [&](kit::Size size) {
     scene.screen = size;
+    top.show(&alerts, nullptr, size);  // as the platform lays its top layer out for a new size
     root.setFrame(kit::Rect{{0, 0}, size});
     wallpaper.setFrame(kit::Rect{{0, 0}, size});
     return frame(2);
