@@ -30,6 +30,8 @@ class Observer {
   virtual void urlOpened(const std::string& url) { (void)url; }
   virtual void defaultsWritten(const std::string& key, const DefaultsValue& value) { (void)key, (void)value; }
   virtual void defaultsSynchronized() {}
+  // The settings store's writes are held up by another process's lock (true), or went out after all.
+  virtual void defaultsHeldUp(bool held) { (void)held; }
   virtual void modalPresented(const std::string& picker) { (void)picker; }
   virtual void modalDismissed(const std::string& picker) { (void)picker; }
   virtual void proximityMonitoringChanged(bool enabled) { (void)enabled; }

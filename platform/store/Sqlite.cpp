@@ -10,9 +10,16 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 1000;  // another launch on the same store holds the lock only for a commit
 
-// Another launch on the same store holds its lock only for a commit; a process that holds it longer
-// is waited for this long at each write before the write is held for the next synchronize.
-constexpr auto kBusyWait = std::chrono::milliseconds(5000);
+// At exit, a process that holds the lock is waited for this long before what is held is given up.
+constexpr auto kPatientWait = std::chrono::milliseconds(5000);
+
+int waitWhileBusy(void* data, int tries) {
+  auto& waits = *static_cast<BusyWaits*>(data);
+  if (tries >= waits.allowed) return 0;
+  ++waits.count;
+  std::this_thread::sleep_for(waits.each);
+  return 1;
+}
 
 }  // namespace
 
@@ -30,24 +37,29 @@ Statement prepare(sqlite3* db, const char* sql, int& rc) {
 
 int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-Result<SqliteHandle> openDatabase(const std::string& name, int flags) {
+Result<SqliteHandle> openDatabase(const std::string& name, int flags, BusyWaits* waits) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   SqliteHandle db(raw);
   if (rc != SQLITE_OK) return fail(sqliteError(raw, rc));
   sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  if (waits) sqlite3_busy_handler(raw, waitWhileBusy, waits);
+  else sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   return db;
 }
 
-int retryWhileBusy(const std::function<int()>& step) {
-  const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+int retryWhileBusy(const std::function<int()>& step, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
     const int rc = step();
-    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return rc;
+    if (!isBusy(rc)) return rc;
     if (std::chrono::steady_clock::now() >= deadline) return rc;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+std::chrono::milliseconds patienceOf(const BusyWaits* waits) {
+  return waits && waits->patient() ? kPatientWait : std::chrono::milliseconds(0);
 }
 
 bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }

@@ -166,6 +166,23 @@ std::vector<std::string> companionsOf(const fs::path& file) {
   return found;
 }
 
+// SQLite opens the files it keeps beside a store by their names, following a symbolic link into
+// whatever file it names, and writes there. Such a file beside the store that is not a plain file of its
+// own is never used: what it is, for the notice ("its write-ahead log F-wal is a symbolic link"); empty
+// when every one there is a plain file.
+std::string oddCompanion(const fs::path& file) {
+  for (const std::string_view suffix : kCompanions) {
+    const fs::path companion = file.string() + std::string(suffix);
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(companion, ec).type();
+    if (type == fs::file_type::not_found || type == fs::file_type::regular || type == fs::file_type::none) continue;
+    const std::string role = suffix == "-wal" ? "write-ahead log" : suffix == "-shm" ? "shared-memory index" : "rollback journal";
+    const std::string kind = type == fs::file_type::symlink ? "a symbolic link" : type == fs::file_type::directory ? "a folder" : "not a regular file";
+    return "its " + role + " " + companion.string() + " is " + kind + ", which is not followed";
+  }
+  return {};
+}
+
 // Moves `file` to "<file>.bad-<time>", with the WAL and journal that were beside it before we looked
 // (they belong to it, and a stale WAL beside the new store would be replayed into it); the empty
 // ones our look created are removed. The aside name, or the reason it could not be moved.
@@ -221,7 +238,7 @@ Result<void> readWithoutWriting(const fs::path& file, bool hasWal, std::map<std:
 // Switches to WAL and makes sure of our table with one real write, so that a store that cannot be
 // written is found out at open rather than at the first synchronize. A failure sets `busy` when it is
 // only another process holding the store: the preparation is tried again at the next synchronize.
-Result<void> prepareForWriting(sqlite3* db, bool& busy) {
+Result<void> prepareForWriting(sqlite3* db, bool& busy, std::chrono::milliseconds patience) {
   busy = false;
   if (sqlite3_db_readonly(db, "main") == 1) return fail("the file is read-only");
   const auto failed = [&](int rc) {
@@ -234,10 +251,10 @@ Result<void> prepareForWriting(sqlite3* db, bool& busy) {
     Statement mode = prepare(db, "PRAGMA journal_mode=WAL", r);
     if (r == SQLITE_OK) r = sqlite3_step(mode.get());
     return r == SQLITE_ROW || r == SQLITE_DONE ? SQLITE_OK : r;
-  });
+  }, patience);
   if (rc != SQLITE_OK) return failed(rc);
   if ((rc = execute(db, "PRAGMA synchronous=FULL")) != SQLITE_OK ||
-      (rc = retryWhileBusy([&] { return execute(db, "BEGIN IMMEDIATE"); })) != SQLITE_OK)
+      (rc = retryWhileBusy([&] { return execute(db, "BEGIN IMMEDIATE"); }, patience)) != SQLITE_OK)
     return failed(rc);
   // Made only in a file whose shape was found ours (or new): "IF NOT EXISTS" is all it needs.
   const std::string create = "CREATE TABLE IF NOT EXISTS" + std::string(kDefaultsTable.substr(std::string_view("CREATE TABLE").size()));
@@ -251,7 +268,7 @@ Result<void> prepareForWriting(sqlite3* db, bool& busy) {
   return {};
 }
 
-OpenedStore openStore(const fs::path& file) {
+OpenedStore openStore(const fs::path& file, BusyWaits& waits) {
   OpenedStore store;
   const std::string name = file.string();
   auto runWithoutSaving = [&](const std::string& why) {
@@ -270,6 +287,15 @@ OpenedStore openStore(const fs::path& file) {
 
   const fs::file_status status = fs::status(file, ec);
   const std::vector<std::string> companionsBefore = companionsOf(file);
+  if (const std::string odd = oddCompanion(file); !odd.empty()) {
+    // Nothing is moved or written: what the store's own file holds is read as it is, without the rest.
+    if (status.type() != fs::file_type::regular) return runWithoutSaving("is not used: " + odd);
+    if (const auto read = readWithoutWriting(file, false, store.values); !read) {
+      store.values.clear();
+      return runWithoutSaving("cannot be read (" + read.error().message + ") and " + odd);
+    }
+    return runWithoutSaving("is read as its own file holds it: " + odd);
+  }
   std::string setAsideBecause;  // non-empty: the thing in the way is to be moved aside
   if (status.type() == fs::file_type::not_found) {
     // A new store.
@@ -283,7 +309,7 @@ OpenedStore openStore(const fs::path& file) {
     // Opened, not asked of access(): that answers for the real user, not for the rights we open with.
     if (const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) ::close(fd);
     else return runWithoutSaving("cannot be read (" + std::string(std::strerror(errno)) + ")");
-    auto opened = openDatabase(file.string(), SQLITE_OPEN_READWRITE);
+    auto opened = openDatabase(file.string(), SQLITE_OPEN_READWRITE, &waits);
     if (!opened) return runWithoutSaving("cannot be opened (" + opened.error().message + ")");
     SqliteHandle existing = std::move(*opened);
     // Closing the last connection checkpoints the WAL into the file and deletes it: a file found bad
@@ -305,8 +331,9 @@ OpenedStore openStore(const fs::path& file) {
     if (look.verdict != Verdict::Fine) {
       setAsideBecause = describe(look.verdict);
     } else {
+      // Another process holding the lock is not waited for: the store is prepared at the first write.
       bool busy = false;
-      const auto prepared = prepareForWriting(existing.get(), busy);
+      const auto prepared = prepareForWriting(existing.get(), busy, patienceOf(&waits));
       if (!prepared && !busy) {
         // When it cannot be written, what it holds stays readable for this launch; only the saving is lost.
         if (look.hasTable) {
@@ -331,9 +358,9 @@ OpenedStore openStore(const fs::path& file) {
     if (!aside) return runWithoutSaving(setAsideBecause + " and cannot be moved aside (" + aside.error().message + ")");
     keptAs = aside->string();
   }
-  auto fresh = openDatabase(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  auto fresh = openDatabase(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &waits);
   bool busy = false;
-  const Result<void> prepared = fresh ? prepareForWriting(fresh->get(), busy) : Result<void>(fail(fresh.error()));
+  const Result<void> prepared = fresh ? prepareForWriting(fresh->get(), busy, patienceOf(&waits)) : Result<void>(fail(fresh.error()));
   if (!prepared && !busy) {
     const std::string& error = prepared.error().message;
     const std::string why = keptAs.empty() ? "cannot be written (" + error + ")"

@@ -23,11 +23,13 @@ struct OpenedStore {
   std::string notice;
 };
 
-OpenedStore openStore(const std::filesystem::path& file);
+// The store's connection waits for another process's lock as `waits` says (it must outlive it).
+OpenedStore openStore(const std::filesystem::path& file, BusyWaits& waits);
 
 // Switches to WAL and makes sure of our table with one real write, so that a store that cannot be
 // written is found out at open rather than at the first synchronize. A failure sets `busy` when it is
 // only another process holding the store: the preparation is tried again at the next synchronize.
-Result<void> prepareForWriting(sqlite3* db, bool& busy);
+// `patience`: how long to keep trying while it is held (see retryWhileBusy).
+Result<void> prepareForWriting(sqlite3* db, bool& busy, std::chrono::milliseconds patience);
 
 }  // namespace kit

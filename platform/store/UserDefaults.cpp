@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/Services.h"
 #include "platform/store/Sqlite.h"
 #include "platform/store/StoreHealth.h"
@@ -22,23 +23,31 @@ void report(const std::function<void(Observer&)>& call) {
   if (Services::exists()) call(Services::current().observer());
 }
 
+// Held changes are tried again this often while another process holds the store.
+constexpr double kRetrySeconds = 1;
+
 }  // namespace
 
 struct UserDefaults::Db {
+  BusyWaits waits;  // before the handle, whose busy handler points at it
   SqliteHandle handle;
   bool ready = false;     // in WAL mode with our table; else prepared at the next write
   std::string lastError;  // why the held changes could not be written yet
+  bool lastBusy = false;  // that was another process holding the store
   bool behind = false;    // a synchronize could not write them: they are owed to the store
+  bool heldUp = false;    // held by another process's lock, and the user told
+  TimerHandle retry;      // the next try while held up
 };
 
 UserDefaults& UserDefaults::standardUserDefaults() { return Services::current().defaults(); }
 
-UserDefaults::UserDefaults(fs::path file) : m_file(std::move(file)) {
-  OpenedStore store = openStore(m_file);
+UserDefaults::UserDefaults(fs::path file) : m_file(std::move(file)), m_db(std::make_unique<Db>()) {
+  OpenedStore store = openStore(m_file, m_db->waits);
   if (store.db) {
-    m_db = std::make_unique<Db>();
     m_db->handle = std::move(store.db);
     m_db->ready = store.ready;
+  } else {
+    m_db.reset();
   }
   for (auto& [key, value] : store.values) m_values[key] = std::move(value);
   m_notice = std::move(store.notice);
@@ -49,7 +58,11 @@ UserDefaults::UserDefaults(fs::path file) : m_file(std::move(file)) {
 UserDefaults::~UserDefaults() {
   // Changes never synchronized are not saved, as anywhere; those a synchronize could not write get
   // a last try, and what still cannot be written is lost, and that is said once.
-  if (!m_db || !m_db->behind || m_pending.empty()) return;
+  if (!m_db) return;
+  RunLoop::invalidate(m_db->retry);
+  if (!m_db->behind || m_pending.empty()) return;
+  // Nobody waits on the window any more: another process's lock is waited for a few seconds.
+  m_db->waits.bePatient();
   if (writePending()) return;
   // Quietly: the host may be gone already.
   logNoticeQuietly("could not save the settings to " + m_file.string() + " (" + m_db->lastError + "); " +
@@ -59,8 +72,9 @@ UserDefaults::~UserDefaults() {
 bool UserDefaults::ensureReady() {
   if (m_db->ready) return true;
   bool busy = false;
-  if (const auto prepared = prepareForWriting(m_db->handle.get(), busy); !prepared) {
+  if (const auto prepared = prepareForWriting(m_db->handle.get(), busy, patienceOf(&m_db->waits)); !prepared) {
     m_db->lastError = prepared.error().message;
+    m_db->lastBusy = busy;
     return false;
   }
   m_db->ready = true;
@@ -82,11 +96,12 @@ std::optional<DefaultsValue> UserDefaults::readValue(const std::string& key) con
   Statement select = prepare(db, "SELECT value FROM defaults WHERE key = ?1", rc);
   if (rc != SQLITE_OK) return std::nullopt;  // no table yet: a new store
   sqlite3_bind_text(select.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  // A store in WAL mode is read whatever another process writes: this waits only on a store that is not.
   rc = retryWhileBusy([&] {
     const int r = sqlite3_step(select.get());
     if (isBusy(r)) sqlite3_reset(select.get());
     return r;
-  });
+  }, patienceOf(&m_db->waits));
   if (rc != SQLITE_ROW) return std::nullopt;
   switch (sqlite3_column_type(select.get(), 0)) {
     case SQLITE_INTEGER: return static_cast<long long>(sqlite3_column_int64(select.get(), 0));
@@ -119,11 +134,13 @@ std::optional<Data> UserDefaults::dataForKey(const std::string& key) const {
 }
 
 void UserDefaults::setInteger(long value, const std::string& key) {
+  m_steps.erase(key);
   const DefaultsValue& held = m_pending[key] = static_cast<long long>(value);
   report([&](Observer& observer) { observer.defaultsWritten(key, held); });
 }
 
 void UserDefaults::setObject(const Data& value, const std::string& key) {
+  m_steps.erase(key);
   const DefaultsValue& held = m_pending[key] = value;
   report([&](Observer& observer) { observer.defaultsWritten(key, held); });
 }
@@ -155,21 +172,58 @@ bool UserDefaults::writePending() {
   sqlite3* db = m_db->handle.get();
   auto fail = [&](int rc) {
     m_db->lastError = sqliteError(db, rc);
+    m_db->lastBusy = isBusy(rc);
     if (!sqlite3_get_autocommit(db)) execute(db, "ROLLBACK");
     return false;
   };
-  int rc = retryWhileBusy([&] { return execute(db, "BEGIN IMMEDIATE"); });
+  const auto patience = patienceOf(&m_db->waits);
+  int rc = retryWhileBusy([&] { return execute(db, "BEGIN IMMEDIATE"); }, patience);
   if (rc != SQLITE_OK) return fail(rc);
+  // A step held back is made now, from the value stored now: another process may have moved it on.
+  for (const auto& [key, step] : m_steps) {
+    m_values.erase(key);
+    const std::optional<DefaultsValue> now = readValue(key);
+    const long long* number = now ? std::get_if<long long>(&*now) : nullptr;
+    const std::optional<long> value = step(number ? static_cast<long>(*number) : 0);
+    if (!value) {
+      m_pending.erase(key);
+      if (now) m_values[key] = *now;
+      continue;
+    }
+    const DefaultsValue written = static_cast<long long>(*value);
+    if (auto held = m_pending.find(key); held == m_pending.end() || held->second != written) {
+      m_pending[key] = written;
+      report([&](Observer& observer) { observer.defaultsWritten(key, written); });
+    }
+  }
   {
     Statement upsert = prepare(db, kUpsert, rc);
     if (rc != SQLITE_OK) return fail(rc);
     for (const auto& [key, value] : m_pending)
       if ((rc = upsertValue(upsert.get(), key, value)) != SQLITE_DONE) return fail(rc);
   }
-  if ((rc = retryWhileBusy([&] { return execute(db, "COMMIT"); })) != SQLITE_OK) return fail(rc);
+  if ((rc = retryWhileBusy([&] { return execute(db, "COMMIT"); }, patience)) != SQLITE_OK) return fail(rc);
   for (auto& [key, value] : m_pending) m_values[key] = std::move(value);
   m_pending.clear();
+  m_steps.clear();
   return true;
+}
+
+void UserDefaults::heldUp() {
+  retryLater();
+  if (m_db->heldUp) return;
+  m_db->heldUp = true;
+  logNotice("the settings store " + m_file.string() + " is locked by another process; the changes are kept and " +
+            "written when it is free");
+  report([](Observer& observer) { observer.defaultsHeldUp(true); });
+}
+
+void UserDefaults::retryLater() {
+  // Without a run loop (a tool, a test of the store alone) the next synchronize tries again.
+  if (!Services::exists() || RunLoop::isValid(m_db->retry)) return;
+  m_db->retry = Services::current().runLoop().schedule(
+      secondsToNanos(kRetrySeconds), Repeats::No, [this] { if (!m_pending.empty()) synchronize(); },
+      "retry the settings store", TimerOwner::Toolkit);
 }
 
 bool UserDefaults::synchronize() {
@@ -178,30 +232,47 @@ bool UserDefaults::synchronize() {
   // readable, and goes out with the next synchronize that succeeds; only one never written is lost.
   if (!m_pending.empty() && !writePending()) {
     m_db->behind = true;
+    if (m_db->lastBusy) heldUp();
     return false;
   }
   m_db->behind = false;
+  RunLoop::invalidate(m_db->retry);
+  if (m_db->heldUp) {
+    m_db->heldUp = false;
+    logNotice("the settings store " + m_file.string() + " is free again; the changes held are written");
+    report([](Observer& observer) { observer.defaultsHeldUp(false); });
+  }
   report([](Observer& observer) { observer.defaultsSynchronized(); });
   return true;
 }
 
 bool UserDefaults::updateInteger(const std::string& key, const std::function<std::optional<long>(long)>& next) {
-  // The value to start from, and the write, in one transaction: nobody can write between them.
-  auto held = [&](long value) {
-    setInteger(value, key);
+  // The value to start from, and the write, in one transaction: nobody can write between them. Where
+  // that cannot be had now, the step's value is held (and read) for now and the step made again at the
+  // write from the value stored then, unless it starts from a value of ours that is held already.
+  auto held = [&] {
+    const std::optional<long> value = next(integerForKey(key));
+    if (!value) return false;
+    Step step = next;
+    if (auto before = m_steps.find(key); before != m_steps.end()) {
+      step = [first = before->second, then = next](long stored) {
+        const std::optional<long> moved = first(stored);
+        return then(moved ? *moved : stored);
+      };
+    }
+    const bool fromTheStore = m_db && (!m_pending.contains(key) || m_steps.contains(key));
+    setInteger(*value, key);
+    if (fromTheStore) m_steps[key] = std::move(step);
     synchronize();
     return true;
   };
-  if (!m_db || !m_pending.empty() || !ensureReady()) {
-    const std::optional<long> value = next(integerForKey(key));
-    return value ? held(*value) : false;
-  }
+  if (!m_db || !m_pending.empty() || !ensureReady()) return held();
   sqlite3* db = m_db->handle.get();
-  int rc = retryWhileBusy([&] { return execute(db, "BEGIN IMMEDIATE"); });
+  int rc = retryWhileBusy([&] { return execute(db, "BEGIN IMMEDIATE"); }, patienceOf(&m_db->waits));
   if (rc != SQLITE_OK) {
     m_db->lastError = sqliteError(db, rc);
-    const std::optional<long> value = next(integerForKey(key));
-    return value ? held(*value) : false;
+    m_db->lastBusy = isBusy(rc);
+    return held();
   }
   m_values.erase(key);
   const std::optional<DefaultsValue> now = readValue(key);
@@ -217,12 +288,15 @@ bool UserDefaults::updateInteger(const std::string& key, const std::function<std
   Statement upsert = prepare(db, kUpsert, rc);
   if (rc == SQLITE_OK) rc = upsertValue(upsert.get(), key, written);
   upsert.reset();
-  if (rc == SQLITE_DONE) rc = retryWhileBusy([&] { return execute(db, "COMMIT"); });
+  if (rc == SQLITE_DONE) rc = retryWhileBusy([&] { return execute(db, "COMMIT"); }, patienceOf(&m_db->waits));
   if (rc != SQLITE_OK) {
     m_db->lastError = sqliteError(db, rc);
+    m_db->lastBusy = isBusy(rc);
     if (!sqlite3_get_autocommit(db)) execute(db, "ROLLBACK");
-    m_pending[key] = written;  // held for the next synchronize
+    m_pending[key] = written;  // held for the next synchronize, made again from the value stored then
+    m_steps[key] = next;
     m_db->behind = true;
+    if (m_db->lastBusy) heldUp();
     return true;
   }
   m_values[key] = written;
@@ -272,5 +346,9 @@ std::map<std::string, DefaultsSummary> UserDefaults::summaries() const {
 }
 
 bool UserDefaults::isPersistent() const { return m_db != nullptr; }
+
+bool UserDefaults::writesHeldUp() const { return m_db && m_db->heldUp; }
+
+int UserDefaults::busyWaits() const { return m_db ? m_db->waits.count : 0; }
 
 }  // namespace kit

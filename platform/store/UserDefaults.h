@@ -55,19 +55,30 @@ class UserDefaults {
   [[nodiscard]] const std::string& notice() const { return m_notice; }
   [[nodiscard]] const std::filesystem::path& file() const { return m_file; }
   [[nodiscard]] bool isPersistent() const;
+  // Another process holds the store's lock and the held changes wait for it: they are tried again
+  // every second on the run loop, and the user was told (and is told again when they are saved).
+  [[nodiscard]] bool writesHeldUp() const;
+  // How many times a statement waited (a millisecond each) for another process's lock so far.
+  [[nodiscard]] int busyWaits() const;
 
  private:
   struct Db;
+  using Step = std::function<std::optional<long>(long)>;
   // The stored value (not a held one), read from the database when first asked for.
   std::optional<DefaultsValue> stored(const std::string& key) const;
   std::optional<DefaultsValue> readValue(const std::string& key) const;
   bool ensureReady();
   bool writePending();
+  void heldUp();
+  void retryLater();
 
   std::filesystem::path m_file;
   std::unique_ptr<Db> m_db;
   mutable std::map<std::string, DefaultsValue> m_values;  // stored values as last read or written
   std::map<std::string, DefaultsValue> m_pending;  // written, not yet synchronised
+  // Steps of updateInteger held for the next write, made then from the value stored at that moment
+  // (their value for now is in m_pending).
+  std::map<std::string, Step> m_steps;
   std::string m_notice;
 };
 
