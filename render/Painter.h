@@ -59,6 +59,9 @@ float sliderProgress(const kit::ViewNode& caption);
 // The status bar along the top of the screen over `root` (the main screen), in screen coordinates.
 void drawStatusBar(Painter& p, const kit::StatusBar& bar, const kit::ViewNode& root);
 
+// A short line in an amber box over the foot of the screen, in screen coordinates.
+void drawNotice(Painter& p, const std::string& text, kit::Size screen);
+
 // The views of the top layer, which cover the screen (their coordinates are the screen's).
 void drawAlert(Painter& p, const kit::ViewNode& node);
 void drawSheet(Painter& p, const kit::ViewNode& node);

@@ -15,6 +15,8 @@
 #include "platform/toolkit/Device.h"
 #include "platform/toolkit/TopLayer.h"
 #include "platform/core/ReplaceFile.h"
+#include "platform/core/Translation.h"
+#include "platform/store/UserDefaults.h"
 #include "RenderCache.h"
 #include "TreePicture.h"
 
@@ -87,6 +89,7 @@ Scene sceneOf(kit::View root, kit::Platform& platform, double time) {
   scene.screen = platform.screenSize();
   scene.time = time;
   scene.dark = platform.device().proximityState();
+  if (platform.defaults().writesHeldUp()) scene.notice = N_("Settings not saved yet: another program is using them");
   return scene;
 }
 
@@ -127,6 +130,7 @@ void draw(cairo_t* cr, const Scene& scene, float scale, const kit::Damage& damag
     // The bar is drawn over the screen's own picture, never kept in it: its time changes on its own.
     if (scene.statusBar.shown && !covered && scene.root) drawStatusBar(painter, scene.statusBar, *scene.root.node());
     if (scene.topLayer) drawView(painter, *scene.topLayer.node());
+    if (!scene.notice.empty()) drawNotice(painter, scene.notice, scene.screen);
   }
   cairo_restore(cr);
   cache->endFrame();

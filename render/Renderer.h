@@ -31,13 +31,15 @@ struct Scene {
   kit::Point shake;                                // offset of the whole screen while vibrating
   bool dark = false;                               // proximity near: the screen is off (black)
   kit::StatusBar statusBar;                        // drawn over the screen when shown (not over a picker sheet)
+  std::string notice;                              // a short line over the foot of the screen; none when empty
   // Fonts, text layouts and photo thumbnails kept between frames; not owned. A host that redraws keeps one;
   // without it each frame builds its own.
   RenderCache* cache = nullptr;
 };
 
 // The app's screen as the platform shows it at `time`: its root view, the front alert, a presented sheet,
-// and the screen dark while the proximity sensor is near. A host adds what is its own (the cache, the
+// the screen dark while the proximity sensor is near, and the notice while the settings cannot be saved
+// because another process holds their store. A host adds what is its own (the cache, the
 // finger, the scrolls).
 Scene sceneOf(kit::View root, kit::Platform& platform, double time);
 

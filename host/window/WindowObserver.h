@@ -2,7 +2,8 @@
 #pragma once
 // What the window host hears from the toolkit: a change on screen asks for a frame (drawn only where the
 // views say they changed, or whole), a vibration for a shake (which moves the frame already drawn: nothing
-// on the screen changed). The rest (sounds, the log) needs nothing of the window.
+// on the screen changed), the settings store's writes held up for the notice they show. The rest (sounds,
+// the log) needs nothing of the window.
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,8 @@ class WindowObserver final : public kit::Observer {
   void vibrated() override { ++m_vibrations; }
   void modalPresented(const std::string&) override { wholeScreen(); }
   void modalDismissed(const std::string&) override { wholeScreen(); }
+  // The notice over the foot of the screen comes or goes (render::sceneOf reads the store's state).
+  void defaultsHeldUp(bool) override { wholeScreen(); }
   void alertShown(const kit::AlertView& alert) override {
     wholeScreen();
     if (alert.tag() == ViewController::kReminderTag) m_reminders.push_back({alert.title(), alert.message(), true});

@@ -36,6 +36,8 @@ int execute(sqlite3* db, const char* sql);
 struct BusyWaits {
   static constexpr int kQuick = 5;  // a millisecond each
   static constexpr int kPatient = 1000;
+  // A file not in WAL mode (a store being made) is read only between another process's commits.
+  static constexpr int kCommit = 1000;
   int allowed = kQuick;
   std::chrono::milliseconds each{1};
   int count = 0;  // every wait so far

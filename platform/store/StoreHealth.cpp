@@ -317,7 +317,10 @@ OpenedStore openStore(const fs::path& file, BusyWaits& waits) {
     sqlite3_db_config(existing.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     const std::uintmax_t size = fs::file_size(file, ec);
     if (ec) return runWithoutSaving("cannot be read (" + ec.message() + ")");
+    // Reading a store in WAL mode never waits for a writer; one that is not yet waits out a commit.
+    waits.allowed = BusyWaits::kCommit;
     const Probe look = probe(existing.get(), size);
+    waits.allowed = BusyWaits::kQuick;
     if (look.verdict == Verdict::NeedsWriteAccess) {
       existing.reset();
       const bool hasWal = std::find(companionsBefore.begin(), companionsBefore.end(), "-wal") != companionsBefore.end();

@@ -938,6 +938,21 @@ INSTANTIATE_TEST_SUITE_P(
                   writeBytes(r.defaults, Bytes(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)));
                 },
                 0, "was damaged; kept it as", R"("event":"notice")"},
+        // SQLite would follow the link into the file it names and write there: the store is read as its
+        // own file holds it, nothing is written anywhere, and that is said.
+        RunCase{"a symbolic link for the store's write-ahead log",
+                [](RunSetup& r) {
+                  writeText(r.dir / "elsewhere.txt", "not the store's\n");
+                  fs::create_symlink(r.dir / "elsewhere.txt", r.defaults.string() + "-wal");
+                  r.script = "launch\ndump\nquit\n";
+                },
+                0, "d.sqlite3-wal is a symbolic link, which is not followed; running without saving",
+                R"("defaults":{"Mossvarentil":5,"Mossvarentil2":1})",
+                [](const RunSetup& r) {
+                  EXPECT_EQ(asText(readBytes(r.dir / "elsewhere.txt")), "not the store's\n");
+                  EXPECT_TRUE(fs::is_symlink(r.defaults.string() + "-wal"));
+                  for (const auto& name : namesIn(r.dir)) EXPECT_EQ(name.find(".bad-"), std::string::npos) << name;
+                }},
         RunCase{"the ringtone is a FIFO",
                 [](RunSetup& r) {
                   fs::remove(r.ownResources() / "ring.m4r");
@@ -986,10 +1001,21 @@ TEST(BadCommandLine, AMissingResourceFolderIsOneLineBeforeAnything) {
 }
 
 // Memory that runs out ends a run with status 1 and "pellimore: out of memory" as its last line, never a
-// signal. The run picks a 12-Mpx photo and takes a call, under every limit of the address space from the
-// smallest the program loads in (below it the dynamic loader refuses, status 127) to one it fits in. (A
-// snapshot is left out: fontconfig and GLib end the process themselves when an allocation fails.)
-TEST(LittleMemory, EndsARunWithOneLineUnderAnyLimit) {
+// signal, under every limit of the address space from the smallest the program loads in (below it the
+// dynamic loader refuses, status 127) to one the run fits in. One row a run. (A snapshot is left out:
+// fontconfig and GLib end the process themselves when an allocation fails.)
+struct LittleMemoryRun {
+  const char* what;
+  std::function<void(RunSetup&)> make;  // the files and the script
+  int fitsBy;                           // MB of address space the whole run fits in
+  int step = 1;                         // MB from one limit to the next
+};
+
+void PrintTo(const LittleMemoryRun& c, std::ostream* os) { *os << c.what; }
+
+class LittleMemory : public testing::TestWithParam<LittleMemoryRun> {};
+
+TEST_P(LittleMemory, EndsARunWithOneLineUnderAnyLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any of these limits";
 #endif
@@ -998,13 +1024,13 @@ TEST(LittleMemory, EndsARunWithOneLineUnderAnyLimit) {
                  << "is larger than any of these limits";
   const fs::path prlimit = "/usr/bin/prlimit";
   if (!fs::exists(prlimit)) GTEST_SKIP() << "no prlimit (util-linux)";
+  const LittleMemoryRun& c = GetParam();
   ScratchFolder scratch;
   RunSetup run(scratch.path());
-  writeBytes(run.photos / "Camera.jpg", smallJpeg(4000, 3000));
-  writeText(run.scriptFile, kToThePhotoPicker + "photo Camera.jpg\nselect pickerView 0\ntap startButton\nwait 6\n"
-                            "tap ANSWER\nwait 2\ntap endButton\nquit\n");
+  c.make(run);
+  writeText(run.scriptFile, run.script);
   int ranOutAt = 0, fitAt = 0;
-  for (int megabytes = 24; megabytes <= 160 && fitAt == 0; ++megabytes) {
+  for (int megabytes = 24; megabytes <= c.fitsBy && fitAt == 0; megabytes += c.step) {
     std::vector<std::string> limited{prlimit.string(), "--as=" + std::to_string(megabytes << 20)};
     std::ranges::copy(run.command(), std::back_inserter(limited));
     const auto done = reliability_test::runProgram(limited, scratch.path());
@@ -1022,8 +1048,29 @@ TEST(LittleMemory, EndsARunWithOneLineUnderAnyLimit) {
       fitAt = megabytes;
     }
   }
-  std::printf("[ figure ] out of memory up to %d MB of address space, the whole run from %d MB\n", ranOutAt, fitAt);
-  EXPECT_GT(fitAt, 0) << "the run fits in 160 MB";
+  std::printf("[ figure ] %s: out of memory up to %d MB of address space, the whole run from %d MB\n", c.what, ranOutAt, fitAt);
+  EXPECT_GT(fitAt, 0) << "the run fits in " << c.fitsBy << " MB";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LittleMemory,
+    testing::Values(
+        LittleMemoryRun{"a 12-Mpx photo picked and a call taken",
+                        [](RunSetup& r) {
+                          writeBytes(r.photos / "Camera.jpg", smallJpeg(4000, 3000));
+                          r.script = kToThePhotoPicker + "photo Camera.jpg\nselect pickerView 0\ntap startButton\nwait 6\n"
+                                     "tap ANSWER\nwait 2\ntap endButton\nquit\n";
+                        },
+                        160},
+        // The value is left out as the file is read, before libebook (and GLib, which ends the process
+        // when an allocation fails) sees it: the card is offered by its number.
+        LittleMemoryRun{"a contact card holding a 50 MB value",
+                        [](RunSetup& r) {
+                          writeText(r.contacts, card("Bell", "Bo") + "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Long;Lou;;;\r\nNOTE:" +
+                                                    std::string(50u << 20, 'x') + "\r\nTEL:+1 555 0199\r\nEND:VCARD\r\n");
+                          r.script = "launch\nsend incoming\ntap contactsButton\ncontact Lou Long\ndump\nquit\n";
+                        },
+                        400, 8}),
+    [](const testing::TestParamInfo<LittleMemoryRun>& info) { return testName(info.param.what); });
 
 }  // namespace

@@ -287,6 +287,59 @@ void expectRunsInMemory(UserDefaults& defaults, const std::string& noticeStart) 
   EXPECT_EQ(defaults.integerForKey("Mossvarentil"), 2);  // still readable after the failed write-out
 }
 
+// A file SQLite keeps beside the store that is not a plain file of its own (a symbolic link into another
+// file, a folder) is never followed nor moved: the store is read as its own file holds it, nothing is
+// written, and the notice names the file.
+TEST_F(StoreEdgeTest, AFileBesideTheStoreThatIsNoPlainFileIsNeverUsed) {
+  const struct {
+    const char* suffix;
+    bool link;  // else a folder
+    const char* told;
+  } rows[] = {
+      {"-wal", true, "its write-ahead log STORE-wal is a symbolic link, which is not followed"},
+      {"-shm", true, "its shared-memory index STORE-shm is a symbolic link, which is not followed"},
+      {"-journal", true, "its rollback journal STORE-journal is a symbolic link, which is not followed"},
+      {"-wal", false, "its write-ahead log STORE-wal is a folder, which is not followed"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.suffix) + (row.link ? " link" : " folder"));
+    ScratchFolder scratch;
+    const fs::path file = scratch.path() / kName, target = scratch.path() / "target";
+    {
+      UserDefaults defaults(file);
+      defaults.setInteger(4, "Mossvarentil");
+      ASSERT_TRUE(defaults.synchronize());
+    }
+    const auto before = readBytes(file);
+    writeBytes(target, {'t'});
+    const fs::path beside = file.string() + row.suffix;
+    if (row.link) fs::create_symlink(target, beside);
+    else fs::create_directory(beside);
+    std::string told = row.told;
+    told.replace(told.find("STORE"), 5, file.string());
+    {
+      UserDefaults defaults(file);
+      EXPECT_EQ(defaults.notice(), "pellimore: the settings store " + file.string() + " is read as its own file holds it: " +
+                                       told + "; running without saving");
+      EXPECT_EQ(defaults.integerForKey("Mossvarentil"), 4);
+      expectRunsInMemory(defaults, "pellimore: the settings store ");
+    }
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(readBytes(target), (std::vector<std::uint8_t>{'t'}));
+    EXPECT_EQ(row.link ? fs::is_symlink(beside) : fs::is_directory(beside), true);
+    EXPECT_TRUE(storetest::filesStartingWith(scratch.path(), kName + ".bad-").empty());
+  }
+  // With no store beside it, none is begun.
+  ScratchFolder scratch;
+  const fs::path file = scratch.path() / kName;
+  fs::create_symlink(scratch.path() / "target", file.string() + "-wal");
+  UserDefaults defaults(file);
+  EXPECT_EQ(defaults.notice(), "pellimore: the settings store " + file.string() + " is not used: its write-ahead log " +
+                                   file.string() + "-wal is a symbolic link, which is not followed; running without saving");
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(scratch.path() / "target"));
+}
+
 TEST_F(StoreEdgeTest, AFileWhereTheFolderShouldBeMeansRunningInMemory) {
   // Works for root too: no permission can make a regular file hold a folder.
   const fs::path blocker = folder.path() / "pellimore";
