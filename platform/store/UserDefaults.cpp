@@ -180,7 +180,9 @@ bool UserDefaults::writePending() {
   int rc = retryWhileBusy([&] { return execute(db, "BEGIN IMMEDIATE"); }, patience);
   if (rc != SQLITE_OK) return fail(rc);
   // A step held back is made now, from the value stored now: another process may have moved it on.
-  for (const auto& [key, step] : m_steps) {
+  for (const auto& entry : m_steps) {
+    const std::string& key = entry.first;  // a name, not a binding: lambdas capture it
+    const Step& step = entry.second;
     m_values.erase(key);
     const std::optional<DefaultsValue> now = readValue(key);
     const long long* number = now ? std::get_if<long long>(&*now) : nullptr;
