@@ -224,7 +224,7 @@ void UserDefaults::retryLater() {
   // Without a run loop (a tool, a test of the store alone) the next synchronize tries again.
   if (!Services::exists() || RunLoop::isValid(m_db->retry)) return;
   m_db->retry = Services::current().runLoop().schedule(
-      secondsToNanos(kRetrySeconds), Repeats::No, [this] { if (!m_pending.empty()) synchronize(); },
+      secondsToNanos(kRetrySeconds), Repeats::No, [this] { synchronize(); },
       "retry the settings store", TimerOwner::Toolkit);
 }
 
