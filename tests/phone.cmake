@@ -5,6 +5,11 @@
 pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
 add_executable(pellimore_give_seat ${CMAKE_CURRENT_LIST_DIR}/desktop/GiveSeat.cpp)
 target_link_libraries(pellimore_give_seat PRIVATE PkgConfig::WAYLAND_CLIENT)
+# Another app's window in front of ours, which gets an activation token from a click on it.
+add_executable(pellimore_front_window ${CMAKE_CURRENT_LIST_DIR}/desktop/FrontWindow.cpp)
+target_link_libraries(pellimore_front_window PRIVATE PkgConfig::WAYLAND_CLIENT)
+pellimore_wayland_protocol(pellimore_front_window stable/xdg-shell/xdg-shell.xml)
+pellimore_wayland_protocol(pellimore_front_window staging/xdg-activation/xdg-activation-v1.xml)
 
 # A peer on the bus that answers as it is told, right or wrong (the bus-peer table).
 pkg_check_modules(FAKE_PEER_GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
@@ -18,8 +23,9 @@ add_executable(pellimore_desktop_tests ${CMAKE_CURRENT_LIST_DIR}/desktop/PhoneSe
 target_link_libraries(pellimore_desktop_tests PRIVATE pellimore_e2e_support pellimore_window GTest::gtest GTest::gtest_main)
 target_compile_definitions(pellimore_desktop_tests PRIVATE PELLIMORE_BINARY="$<TARGET_FILE:pellimore>"
                            PELLIMORE_GIVE_SEAT="$<TARGET_FILE:pellimore_give_seat>"
+                           PELLIMORE_FRONT_WINDOW="$<TARGET_FILE:pellimore_front_window>"
                            PELLIMORE_FAKE_PEER="$<TARGET_FILE:pellimore_fake_peer>")
-add_dependencies(pellimore_desktop_tests pellimore pellimore_give_seat pellimore_fake_peer pellimore_resources pellimore_images
+add_dependencies(pellimore_desktop_tests pellimore pellimore_give_seat pellimore_front_window pellimore_fake_peer pellimore_resources pellimore_images
                  pellimore_ringtones pellimore_decoder)
 gtest_discover_tests(pellimore_desktop_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS desktop
                      SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")

@@ -69,7 +69,13 @@ InstanceLock::~InstanceLock() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-kit::Result<void> activateRunningInstance(const std::filesystem::path& store) {
+std::string activationTokenOf(GVariant* platformData) {
+  if (!platformData || !g_variant_is_of_type(platformData, G_VARIANT_TYPE_VARDICT)) return {};
+  VariantRef token(g_variant_lookup_value(platformData, "activation-token", G_VARIANT_TYPE_STRING));
+  return token ? g_variant_get_string(token.v, nullptr) : std::string();
+}
+
+kit::Result<void> activateRunningInstance(const std::filesystem::path& store, const std::string& activationToken) {
   const std::string name = instanceBusName(store);
   const auto address = DesktopBus::address(Bus::Session);
   if (!address) return kit::fail("no session bus");
@@ -87,6 +93,8 @@ kit::Result<void> activateRunningInstance(const std::filesystem::path& store) {
   for (int attempt = 0; attempt < 20 && !done; ++attempt) {
     GVariantBuilder data;
     g_variant_builder_init(&data, G_VARIANT_TYPE("a{sv}"));
+    if (!activationToken.empty())
+      g_variant_builder_add(&data, "{sv}", "activation-token", g_variant_new_string(activationToken.c_str()));
     ErrorRef callError;
     VariantRef reply(g_dbus_connection_call_sync(c, name.c_str(), kObjectPath, kInterface, "Activate",
                                                  g_variant_new("(a{sv})", &data), nullptr,
@@ -115,15 +123,20 @@ kit::Result<void> activateRunningInstance(const std::filesystem::path& store) {
   return {};
 }
 
-InstanceName::InstanceName(DesktopBus& bus, const std::filesystem::path& store, std::function<void()> raise)
+InstanceName::InstanceName(DesktopBus& bus, const std::filesystem::path& store,
+                           std::function<void(const std::string&)> raise)
     : m_bus(bus), m_raise(std::move(raise)) {
   m_bus.post(Bus::Session, [this, storeName = instanceBusName(store)](GDBusConnection* c) {
     if (!c) return;  // the lock still keeps a second instance off the store
     static const GDBusInterfaceVTable vtable = {
-        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
            GDBusMethodInvocation* invocation, gpointer data) {
           auto* self = static_cast<InstanceName*>(data);
-          if (std::strcmp(method, "Activate") == 0) self->m_bus.toMain(self->m_raise);
+          if (std::strcmp(method, "Activate") == 0) {
+            // The introspection data makes GDBus refuse any other signature than (a{sv}).
+            VariantRef platformData(g_variant_get_child_value(parameters, 0));
+            self->m_bus.toMain([raise = self->m_raise, token = activationTokenOf(platformData.v)] { raise(token); });
+          }
           g_dbus_method_invocation_return_value(invocation, nullptr);
         },
         nullptr, nullptr, {}};

@@ -4,7 +4,9 @@
 // over the store and the audio device. The first start holds a lock next to the store (a file lock, so
 // it goes with the process however it ends) and owns a bus name made from the store's path
 // (instanceBusName), on which org.freedesktop.Application.Activate raises its window: a start on store B
-// raises the window on B, never the one on A. The first window also owns io.github.pellimore.Pellimore,
+// raises the window on B, never the one on A. The second start hands on the activation token its launcher
+// gave it (XDG_ACTIVATION_TOKEN) as Activate's "activation-token": a Wayland compositor brings a window to
+// the front only for a token that comes from the person's input. The first window also owns io.github.pellimore.Pellimore,
 // the app's own name. The headless host is not single-instance: tests run many at once.
 #include <filesystem>
 #include <functional>
@@ -41,22 +43,25 @@ class InstanceLock {
 // absolute path ("io.github.pellimore.Pellimore.S" and 16 hexadecimal digits).
 std::string instanceBusName(const std::filesystem::path& store);
 
-// The instance running on `store` asked to raise its window: done when it answered as one of ours, else
-// why not.
-kit::Result<void> activateRunningInstance(const std::filesystem::path& store);
+// The instance running on `store` asked to raise its window, with the launcher's activation token when
+// there is one (empty: none): done when it answered as one of ours, else why not.
+kit::Result<void> activateRunningInstance(const std::filesystem::path& store, const std::string& activationToken = {});
+
+// Activate's platform data: its "activation-token" when that is a string, else empty.
+std::string activationTokenOf(GVariant* platformData);
 
 // Owns the bus name of `store`'s window (and the app's name, when free) and answers Activate by
-// running `raise` on the main thread.
+// running `raise` on the main thread with the caller's activation token (empty when it gave none).
 class InstanceName {
  public:
-  InstanceName(DesktopBus& bus, const std::filesystem::path& store, std::function<void()> raise);
+  InstanceName(DesktopBus& bus, const std::filesystem::path& store, std::function<void(const std::string&)> raise);
   ~InstanceName();
   InstanceName(const InstanceName&) = delete;
   InstanceName& operator=(const InstanceName&) = delete;
 
  private:
   DesktopBus& m_bus;
-  std::function<void()> m_raise;
+  std::function<void(const std::string&)> m_raise;
   GDBusConnection* m_connection = nullptr;  // bus thread
   guint m_object = 0;
   guint m_name = 0;

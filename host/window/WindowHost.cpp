@@ -32,6 +32,7 @@
 #include "host/window/SdlScreen.h"
 #include "host/window/Shake.h"
 #include "host/window/SingleInstance.h"
+#include "host/window/WaylandActivation.h"
 #include "host/window/SleepInhibitor.h"
 #include "host/window/WaylandSeat.h"
 #include "host/window/WindowObserver.h"
@@ -241,10 +242,21 @@ class Host {
     }
   }
 
-  // A second start of the app, or the notification, asks for the window.
-  void raise() {
+  // A second start of the app, or the notification, asks for the window. On Wayland a second start's
+  // activation token (its launcher's) brings it to the front; without one, or without the protocol, SDL's
+  // own raise is all there is, which a compositor that wants the person's input behind it may refuse.
+  void raise(const std::string& activationToken = {}) {
     SDL_ShowWindow(m_screen.window());
+    if (m_activation.activate(activationToken)) return;
     SDL_RestoreWindow(m_screen.window());
+    if (m_activation.onWayland() && !m_saidRaiseWithoutToken) {
+      m_saidRaiseWithoutToken = true;
+      kit::logNoticeQuietly(m_activation.available()
+                                ? "the window was asked for without an activation token: the compositor may keep "
+                                  "another window in front"
+                                : "the compositor offers no window activation (xdg_activation_v1): it may keep "
+                                  "another window in front");
+    }
     SDL_RaiseWindow(m_screen.window());
   }
 
@@ -382,8 +394,10 @@ class Host {
   window::Haptics m_haptics{m_bus};
   window::SleepInhibitor m_sleep{m_bus};
   window::IdleInhibitor m_screenLit{m_bus};
+  window::WaylandActivation m_activation{m_screen.window()};
+  bool m_saidRaiseWithoutToken = false;
   window::ReminderNotice m_notices{m_bus, [this] { raise(); }};
-  window::InstanceName m_name{m_bus, m_store, [this] { raise(); }};
+  window::InstanceName m_name{m_bus, m_store, [this](const std::string& token) { raise(token); }};
   // The desktop's address book as it is read and changes (an empty one first leaves the vCard file).
   window::DesktopContacts m_contacts{m_bus, [this](kit::PeopleBook book) { m_platform.setDesktopAddressBook(std::move(book)); }};
   // The status bar's battery, as UPower tells it (none until it has, and where it cannot).
@@ -479,7 +493,10 @@ int runWindow(const CommandLine& cl) {
   if (!held) held.emplace(paths.defaults);
   const window::InstanceLock& lock = *held;
   if (lock.state() == window::InstanceLock::State::HeldElsewhere) {
-    const kit::Result<void> raised = window::activateRunningInstance(paths.defaults);
+    // The launcher's token for this start is the running window's to use: it is what lets the compositor
+    // bring that window in front of the one the person started us from.
+    const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
+    const kit::Result<void> raised = window::activateRunningInstance(paths.defaults, token ? token : "");
     if (raised) {
       std::cerr << "pellimore: Pellimore is already running; its window was raised\n";
       return 0;

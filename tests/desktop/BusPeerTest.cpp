@@ -339,31 +339,60 @@ TEST(Instances, AStartRaisesTheWindowOfItsOwnStore) {
   EXPECT_NE(window::instanceBusName(dir / "a" / "defaults.sqlite3"), window::instanceBusName(dir / "b" / "defaults.sqlite3"));
   EXPECT_EQ(window::instanceBusName(dir / "a" / "defaults.sqlite3"), window::instanceBusName(dir / "a" / "." / "defaults.sqlite3"));
   std::atomic<int> a = 0, b = 0;
+  std::string tokenA = "?", tokenB = "?";  // the activation token each window was raised with
   {
     window::DesktopBus desktopA(nullptr), desktopB(nullptr);
-    window::InstanceName first(desktopA, dir / "a" / "defaults.sqlite3", [&] { ++a; });
-    window::InstanceName second(desktopB, dir / "b" / "defaults.sqlite3", [&] { ++b; });
+    window::InstanceName first(desktopA, dir / "a" / "defaults.sqlite3", [&](const std::string& token) {
+      ++a;
+      tokenA = token;
+    });
+    window::InstanceName second(desktopB, dir / "b" / "defaults.sqlite3", [&](const std::string& token) {
+      ++b;
+      tokenB = token;
+    });
     desktopA.postAndWait(window::Bus::Session, [](GDBusConnection*) {});
     desktopB.postAndWait(window::Bus::Session, [](GDBusConnection*) {});
     ASSERT_TRUE(bus->waitForName(window::instanceBusName(dir / "b" / "defaults.sqlite3"), std::chrono::milliseconds(5000)));
-    EXPECT_TRUE(window::activateRunningInstance(dir / "b" / "defaults.sqlite3"));
+    // The launcher's activation token goes with the request to the window it raises.
+    EXPECT_TRUE(window::activateRunningInstance(dir / "b" / "defaults.sqlite3", "launcher-token-1"));
     EXPECT_TRUE(eventually([&] {
       desktopA.drain();
       desktopB.drain();
       return b == 1;
     }));
     EXPECT_EQ(a, 0);
+    EXPECT_EQ(tokenB, "launcher-token-1");
+    // Without one the window is raised all the same, with no token.
     EXPECT_TRUE(window::activateRunningInstance(dir / "a" / "defaults.sqlite3"));
     EXPECT_TRUE(eventually([&] {
       desktopA.drain();
       return a == 1;
     }));
+    EXPECT_EQ(tokenA, "");
     // No window on a third store: nothing is raised in its stead.
-    EXPECT_FALSE(window::activateRunningInstance(dir / "c" / "defaults.sqlite3"));
+    EXPECT_FALSE(window::activateRunningInstance(dir / "c" / "defaults.sqlite3", "launcher-token-2"));
     EXPECT_EQ(a + b, 2);
   }
   bus.reset();
   fs::remove_all(dir);
+}
+
+// Activate's platform data as launchers and desktop shells send it: the token is taken only when it is a string.
+TEST(Instances, TheActivationTokenIsTakenFromThePlatformData) {
+  struct Row {
+    const char* data;  // GVariant text of the platform data
+    const char* token;
+  };
+  for (const Row& row : {Row{"{'activation-token': <'abc-123'>}", "abc-123"},
+                         Row{"{'desktop-startup-id': <'x11-id'>, 'activation-token': <'t'>}", "t"},
+                         Row{"@a{sv} {}", ""}, Row{"{'activation-token': <uint32 7>}", ""},
+                         Row{"{'activation-token': <@as ['a']>}", ""}, Row{"{'desktop-startup-id': <'x11-id'>}", ""}}) {
+    window::ErrorRef error;
+    window::VariantRef data(g_variant_parse(nullptr, row.data, nullptr, nullptr, error.out()));
+    ASSERT_TRUE(data) << row.data << ": " << error.message();
+    EXPECT_EQ(window::activationTokenOf(data.v), row.token) << row.data;
+  }
+  EXPECT_EQ(window::activationTokenOf(nullptr), "");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "host/window/AppId.h"
+#include "host/window/SingleInstance.h"
 #include "platform/people/AddressBook.h"
 #include "render/AlertLayout.h"
 #include "platform/toolkit/StatusBar.h"
@@ -90,8 +91,9 @@ class Wayland : public ::testing::Test {
                                     << "\n";
     Env env = clientEnv("");
     env.erase("WAYLAND_DISPLAY");
+    // phoc says in its log which activation requests it takes, and with which token.
     env.insert({{"WLR_BACKENDS", "headless"}, {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"},
-                {"GSETTINGS_BACKEND", "memory"}});
+                {"GSETTINGS_BACKEND", "memory"}, {"G_MESSAGES_DEBUG", "phoc-xdg-activation-v1"}});
     compositor = std::make_unique<Process>(std::vector<std::string>{"phoc", "-C", (dir / "phoc.ini").string()}, env,
                                            dir / "phoc.log");
     ASSERT_TRUE(eventually([&] { return isSocket(dir / "runtime" / "wayland-0"); }, milliseconds(10000)))
@@ -407,6 +409,101 @@ TEST_F(Wayland, UnderPhocACallHoldsTheSleepInhibitorFromStartToEnd) {
   compositor.reset();
   system.reset();
 }
+
+// A second start from a launcher raises the window that runs, on phoc too: another app's window is in
+// front, a click on it gives it an activation token from that click (its seat and the press's serial, as
+// a launcher has), and the second start, given that token as XDG_ACTIVATION_TOKEN, hands it over the bus to
+// the running window, which asks phoc to activate its own surface with it; phoc takes the request. Without
+// a token the running window falls back to SDL's raise and says so once.
+struct SecondStartRow {
+  const char* what;
+  bool token;
+};
+
+class WaylandSecondStart : public Wayland, public ::testing::WithParamInterface<SecondStartRow> {};
+
+TEST_P(WaylandSecondStart, TheRunningWindowIsActivatedWithTheLaunchersToken) {
+  const SecondStartRow& row = GetParam();
+  for (const char* tool : {"phoc", "grim"})
+    if (findProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  std::string why;
+  bool missing = false;
+  auto session = PrivateBus::start(PrivateBus::Kind::Session, dir, why, missing);
+  if (missing) GTEST_SKIP() << why;
+  ASSERT_TRUE(session) << why;
+  prepare();
+  startPhoc();
+  if (HasFatalFailure()) return;
+  Env env = clientEnv("wayland-0");
+  env["DBUS_SESSION_BUS_ADDRESS"] = session->address();
+  Env traced = env;
+  traced.insert({"WAYLAND_DEBUG", "client"});  // the protocol's requests go to the log
+  app = std::make_unique<Process>(std::vector<std::string>{PELLIMORE_BINARY, "--defaults", (dir / "defaults.sqlite3").string()},
+                                  traced, dir / "app.log");
+  ASSERT_TRUE(session->waitForName(window::instanceBusName(dir / "defaults.sqlite3"), milliseconds(15000)))
+      << readText(dir / "app.log");
+  ASSERT_TRUE(eventually([&] { return difference(shot(), Image::fromPng(dir / "main.png"), whole(shot())) < 0.002; },
+                         milliseconds(15000)))
+      << "the app's window was not shown";
+
+  // The other app's window comes in front of ours, all magenta.
+  Process front({PELLIMORE_FRONT_WINDOW}, env, dir / "front.log");
+  const auto magenta = [&] {
+    const Image picture = shot();
+    if (picture.empty()) return false;
+    const std::size_t at = (static_cast<std::size_t>(picture.height / 2) * picture.width + picture.width / 2) * 3;
+    return picture.rgb[at] == 0xff && picture.rgb[at + 1] == 0 && picture.rgb[at + 2] == 0xff;
+  };
+  ASSERT_TRUE(eventually([&] { return readText(dir / "front.log").find("activated\n") != std::string::npos && magenta(); },
+                         milliseconds(10000)))
+      << readText(dir / "front.log");
+  std::string token;
+  if (row.token) {
+    std::ofstream(clicks) << "click 320 480 640 960\n";
+    ASSERT_TRUE(eventually([&] { return readText(dir / "front.log").find("token ") != std::string::npos; },
+                           milliseconds(10000)))
+        << readText(dir / "front.log");
+    const std::string log = readText(dir / "front.log");
+    token = log.substr(log.find("token ") + 6);
+    token = token.substr(0, token.find('\n'));
+    ASSERT_FALSE(token.empty());
+  }
+
+  Env second = env;
+  if (row.token) second["XDG_ACTIVATION_TOKEN"] = token;
+  const auto r = run({PELLIMORE_BINARY, "--defaults", (dir / "defaults.sqlite3").string()}, milliseconds(20000), second);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("its window was raised"), std::string::npos) << r.output;
+
+  const std::string activate = row.token ? ".activate(\"" + token + "\", wl_surface@" : ".activate(";
+  if (row.token) {
+    EXPECT_TRUE(eventually([&] { return readText(dir / "app.log").find(activate) != std::string::npos; }, milliseconds(10000)))
+        << "the running window did not activate itself with the launcher's token";
+    EXPECT_TRUE(eventually([&] { return readText(dir / "phoc.log").find("via token '" + token + "'") != std::string::npos; },
+                           milliseconds(10000)))
+        << readText(dir / "phoc.log");
+    EXPECT_EQ(readText(dir / "app.log").find("without an activation token"), std::string::npos);
+  } else {
+    EXPECT_TRUE(eventually([&] { return readText(dir / "app.log").find("without an activation token") != std::string::npos; },
+                           milliseconds(10000)))
+        << "the fallback was not said";
+    // SDL's own raise asks for a token without an input event's serial, which wlroots answers with one
+    // that activates nothing: phoc is never asked.
+    EXPECT_EQ(readText(dir / "phoc.log").find("Activating view"), std::string::npos) << readText(dir / "phoc.log");
+  }
+  app->signal(SIGTERM);
+  const auto status = app->wait(milliseconds(5000));
+  ASSERT_TRUE(status) << "the app did not end";
+  EXPECT_EQ(*status, 0);
+  app.reset();
+  seat.reset();
+  compositor.reset();
+  session.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, WaylandSecondStart,
+                         ::testing::Values(SecondStartRow{"with_the_launchers_token", true}, SecondStartRow{"without_a_token", false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // Weston's X11 backend, nested in a private X server, has the seat its headless backend lacks. With the
 // kiosk shell the app fills the one 640 x 960 output as on a phone, a Wayland client with no X display of
