@@ -10,6 +10,9 @@ add_executable(pellimore_front_window ${CMAKE_CURRENT_LIST_DIR}/desktop/FrontWin
 target_link_libraries(pellimore_front_window PRIVATE PkgConfig::WAYLAND_CLIENT)
 pellimore_wayland_protocol(pellimore_front_window stable/xdg-shell/xdg-shell.xml)
 pellimore_wayland_protocol(pellimore_front_window staging/xdg-activation/xdg-activation-v1.xml)
+# An on-screen keyboard's virtual keyboard that holds a key down.
+add_executable(pellimore_hold_key ${CMAKE_CURRENT_LIST_DIR}/desktop/HoldKey.cpp)
+target_link_libraries(pellimore_hold_key PRIVATE PkgConfig::WAYLAND_CLIENT)
 
 # A peer on the bus that answers as it is told, right or wrong (the bus-peer table).
 pkg_check_modules(FAKE_PEER_GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
@@ -24,8 +27,9 @@ target_link_libraries(pellimore_desktop_tests PRIVATE pellimore_e2e_support pell
 target_compile_definitions(pellimore_desktop_tests PRIVATE PELLIMORE_BINARY="$<TARGET_FILE:pellimore>"
                            PELLIMORE_GIVE_SEAT="$<TARGET_FILE:pellimore_give_seat>"
                            PELLIMORE_FRONT_WINDOW="$<TARGET_FILE:pellimore_front_window>"
+                           PELLIMORE_HOLD_KEY="$<TARGET_FILE:pellimore_hold_key>"
                            PELLIMORE_FAKE_PEER="$<TARGET_FILE:pellimore_fake_peer>")
-add_dependencies(pellimore_desktop_tests pellimore pellimore_give_seat pellimore_front_window pellimore_fake_peer pellimore_resources pellimore_images
+add_dependencies(pellimore_desktop_tests pellimore pellimore_give_seat pellimore_front_window pellimore_hold_key pellimore_fake_peer pellimore_resources pellimore_images
                  pellimore_ringtones pellimore_decoder)
 gtest_discover_tests(pellimore_desktop_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS desktop
                      SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")

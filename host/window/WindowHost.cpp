@@ -24,6 +24,7 @@
 #include "host/window/Haptics.h"
 #include "host/window/IdleInhibitor.h"
 #include "host/window/Input.h"
+#include "host/window/KeyboardLayoutGuard.h"
 #include "host/window/LaunchAhead.h"
 #include "host/window/PowerStatus.h"
 #include "host/window/ReminderNotice.h"
@@ -470,6 +471,7 @@ int runWindow(const CommandLine& cl) {
   const bool screenKnown = cl.screenGiven || (aheadScale > 0 && !cl.fullscreen);
   window::LaunchAhead ahead(*app, fonts, paths, cl.fullscreen ? 0.0f : aheadScale,
                             seat.value_or(false) && choice.hint.rfind("wayland", 0) == 0, screenKnown);
+  window::guardKeyboardLayoutLookups();  // before SDL's Wayland keyboard can call the lookup
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
   quitOnHangUp();
   // Without X11 or Wayland SDL falls back to drivers that show nothing (and wake every millisecond);

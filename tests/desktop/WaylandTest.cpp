@@ -410,6 +410,39 @@ TEST_F(Wayland, UnderPhocACallHoldsTheSleepInhibitorFromStartToEnd) {
   system.reset();
 }
 
+// An on-screen keyboard (a virtual keyboard with a keymap of its own) that holds a key while the window
+// comes up and takes the keyboard focus: the focus, with the key held, reaches SDL before any modifiers
+// event, and SDL 2.26 then looks the key up in a layout that does not exist, which libxkbcommon 1.5 does
+// not check. The app's guard in front of that lookup keeps it alive; it draws its screen and ends cleanly.
+TEST_F(Wayland, AWindowFocusedWhileAVirtualKeyboardHoldsAKeyLives) {
+  for (const char* tool : {"phoc", "grim"})
+    if (findProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  prepare();
+  startPhoc();
+  if (HasFatalFailure()) return;
+  Process keyboard({PELLIMORE_HOLD_KEY}, clientEnv("wayland-0"), dir / "keyboard.log");
+  ASSERT_TRUE(eventually([&] { return readText(dir / "keyboard.log").find("held") == 0; }, milliseconds(10000)))
+      << readText(dir / "keyboard.log");
+  startApp("wayland-0");
+  const Image reference = Image::fromPng(dir / "main.png");
+  double last = 1;
+  EXPECT_TRUE(eventually(
+      [&] {
+        last = difference(shot(), reference, whole(reference));
+        return last < 0.002 || app->wait(milliseconds(0)).has_value();
+      },
+      milliseconds(15000)));
+  ASSERT_FALSE(app->wait(milliseconds(0)).has_value()) << "the app died: " << readText(dir / "app.log");
+  EXPECT_LT(last, 0.002) << "the app's screen was not shown";
+  // The key is let go, and the keyboard goes away.
+  keyboard.signal(SIGTERM);
+  EXPECT_EQ(keyboard.wait(milliseconds(5000)), std::optional<int>(0)) << readText(dir / "keyboard.log");
+  app->signal(SIGTERM);
+  const auto status = app->wait(milliseconds(5000));
+  ASSERT_TRUE(status) << "the app did not end";
+  EXPECT_EQ(*status, 0) << readText(dir / "app.log");
+}
+
 // A second start from a launcher raises the window that runs, on phoc too: another app's window is in
 // front, a click on it gives it an activation token from that click (its seat and the press's serial, as
 // a launcher has), and the second start, given that token as XDG_ACTIVATION_TOKEN, hands it over the bus to
