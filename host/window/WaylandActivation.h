@@ -2,8 +2,8 @@
 #pragma once
 // Bringing the window to the front on Wayland with an activation token that came from the person's input
 // (a launcher's, handed on by a second start). SDL 2.26 cannot take one: its own raise asks for a token
-// of its own, without an input event's serial, and a compositor that checks (phoc) leaves the window where
-// it is. This binds xdg_activation_v1 on SDL's own display connection, on an event queue of its own so that
+// of its own, without any input event's serial, which a compositor that weighs focus requests may refuse.
+// This binds xdg_activation_v1 on SDL's own display connection, on an event queue of its own so that
 // SDL's dispatching never sees its events, and activates the window's surface with the token given.
 #include <SDL.h>
 

@@ -248,8 +248,8 @@ class Host {
   // own raise is all there is, which a compositor that wants the person's input behind it may refuse.
   void raise(const std::string& activationToken = {}) {
     SDL_ShowWindow(m_screen.window());
-    if (m_activation.activate(activationToken)) return;
     SDL_RestoreWindow(m_screen.window());
+    if (m_activation.activate(activationToken)) return;
     if (m_activation.onWayland() && !m_saidRaiseWithoutToken) {
       m_saidRaiseWithoutToken = true;
       kit::logNoticeQuietly(m_activation.available()

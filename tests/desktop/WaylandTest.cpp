@@ -443,11 +443,15 @@ TEST_F(Wayland, AWindowFocusedWhileAVirtualKeyboardHoldsAKeyLives) {
   EXPECT_EQ(*status, 0) << readText(dir / "app.log");
 }
 
-// A second start from a launcher raises the window that runs, on phoc too: another app's window is in
-// front, a click on it gives it an activation token from that click (its seat and the press's serial, as
-// a launcher has), and the second start, given that token as XDG_ACTIVATION_TOKEN, hands it over the bus to
-// the running window, which asks phoc to activate its own surface with it; phoc takes the request. Without
-// a token the running window falls back to SDL's raise and says so once.
+// A second start from a launcher hands its activation token to the window that runs, on phoc: another
+// app's window is in front, a click on it gives it a token from that click (its seat and the press's
+// serial, as a launcher has), and the second start, given that token as XDG_ACTIVATION_TOKEN, passes it over
+// the bus to the running window, which asks phoc to activate its own surface with exactly that token; phoc
+// takes the request (its log names the token). Without a token the running window falls back to SDL's
+// raise, which makes a token of its own without any input event's serial, and says so once. Which window
+// phoc 0.24 then shows is not checked: in
+// this headless session it keeps the first window it focused as its focus, so a token-activated window
+// stays behind the other one, a plain Wayland client's window as much as ours.
 struct SecondStartRow {
   const char* what;
   bool token;
@@ -520,9 +524,10 @@ TEST_P(WaylandSecondStart, TheRunningWindowIsActivatedWithTheLaunchersToken) {
     EXPECT_TRUE(eventually([&] { return readText(dir / "app.log").find("without an activation token") != std::string::npos; },
                            milliseconds(10000)))
         << "the fallback was not said";
-    // SDL's own raise asks for a token without an input event's serial, which wlroots answers with one
-    // that activates nothing: phoc is never asked.
-    EXPECT_EQ(readText(dir / "phoc.log").find("Activating view"), std::string::npos) << readText(dir / "phoc.log");
+    // SDL's own raise makes a token of its own, with the surface and without any input event's serial.
+    EXPECT_TRUE(eventually([&] { return readText(dir / "app.log").find(".get_activation_token(") != std::string::npos; },
+                           milliseconds(10000)));
+    EXPECT_EQ(readText(dir / "app.log").find(".set_serial("), std::string::npos);
   }
   app->signal(SIGTERM);
   const auto status = app->wait(milliseconds(5000));
