@@ -39,8 +39,11 @@ WaylandActivation::WaylandActivation(SDL_Window* window) {
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(m_wrapper), m_queue);
   m_registry = wl_display_get_registry(m_wrapper);
   wl_registry_add_listener(m_registry, &kRegistryListener, &m_activation);
-  // The globals come in one round trip; the main thread is SDL's only reader, and it is here.
+  // The globals come in one round trip; the main thread is SDL's only reader, and it is here. The registry
+  // goes then: globals announced later would wait on a queue nobody reads.
   wl_display_roundtrip_queue(m_display, m_queue);
+  wl_registry_destroy(m_registry);
+  m_registry = nullptr;
 }
 
 WaylandActivation::~WaylandActivation() {
