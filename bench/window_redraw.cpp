@@ -4,12 +4,14 @@
 // beside them the reference, a bare Cairo fill and line of text put on the screen by the same present
 // path. A whole frame of a screen whose views did not change is a copy of the picture kept of them; the
 // same frame drawn view by view (after a view changed) is measured beside it. Also: the drawing alone
-// (into an image), the delay wheel turning at 60 frames a second, the call screens over a 12-Mpx photo
+// (into an image), the delay wheel turning at 60 frames a second (drawn where it changed, as the window
+// host draws it, and drawn whole), the call screens over a 12-Mpx photo
 // against the same screens over the built-in wallpaper (drawn view by view), a shake frame, and a
 // spinner's step drawn only where it changed.
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +37,8 @@ using windowbench::percentile;
 
 constexpr int kRounds = 200;
 constexpr double kFrameBudgetMs = 1000.0 / 60;
+// A phone's slow CPU is allowed 30 frames a second: no frame of the wheel may take longer than that.
+constexpr double kSlowFrameBudgetMs = 1000.0 / 30;
 
 template <class F>
 std::vector<double> timeIt(F f, int n) {
@@ -161,30 +165,52 @@ int main() {
       bench::figure("full redraw at 2x, setup screen, a view changed since (drawn view by view)", setup.changed,
                     referenceMs, "ms", 2);
 
-      // The delay wheel turned by a finger: a frame each sixtieth of a second, two seconds long.
+      // The delay wheel turned by a finger: a frame each sixtieth of a second, two seconds long, drawn as the
+      // window host draws it: only where the views said they changed (the wheel). The same turn drawn whole
+      // each frame (as after an expose) is printed beside it.
       auto& wheel = *vc.ui.pickerView.node();
       const float travel = kit::PickerViewNode::offsetForRow(vc.ui.pickerView.numberOfRowsInComponent(0) - 1);
       const kit::Point grab = kit::View(vc.ui.pickerView).frameInRoot().center();
-      (void)wheel.touchBegan(kit::Touch{grab, {}, grab, 0});
-      const float grabbedAt = static_cast<const kit::PickerViewNode&>(wheel).wheelOffset(0);
-      const auto scrolled = timeIt(
-          [&](int i) {
-            const float offset = travel * float(std::sin(i * 0.05)) * float(std::sin(i * 0.05));
-            wheel.touchMoved(kit::Touch{{grab.x, grab.y + grabbedAt - offset}, {}, grab, 0.01 * (i + 1), true, true});
-            (void)screen->present(scene, {});  // what the wheel changed
-          },
-          120);
-      wheel.touchCancelled(2);
-      wheel.finishMotion();  // where it was heading, at once: nothing of it moves on into what follows
-      const auto dropped = std::count_if(scrolled.begin(), scrolled.end(), [](double ms) { return ms > kFrameBudgetMs; });
-      std::printf("window redraw at 2x, %-34s: median %.2f ms, p99 %.2f ms, %ld of %zu frames over %.1f ms\n",
-                  "delay wheel turning at 60 fps", percentile(scrolled, 50), percentile(scrolled, 99), long(dropped),
-                  scrolled.size(), kFrameBudgetMs);
+      const auto turnWheel = [&](bool whole) {
+        (void)wheel.touchBegan(kit::Touch{grab, {}, grab, 0});
+        const float grabbedAt = static_cast<const kit::PickerViewNode&>(wheel).wheelOffset(0);
+        observer.takeChanged();
+        const auto frames = timeIt(
+            [&](int i) {
+              const float offset = travel * float(std::sin(i * 0.05)) * float(std::sin(i * 0.05));
+              wheel.touchMoved(kit::Touch{{grab.x, grab.y + grabbedAt - offset}, {}, grab, 0.01 * (i + 1), true, true});
+              const kit::Damage damage = observer.takeDamage();
+              (void)screen->present(scene, {}, whole ? kit::Damage::wholeScreen() : damage);
+            },
+            120);
+        wheel.touchCancelled(2);
+        wheel.finishMotion();  // where it was heading, at once: nothing of it moves on into what follows
+        observer.takeChanged();
+        return frames;
+      };
+      const auto scrolled = turnWheel(false);
+      const auto scrolledWhole = turnWheel(true);
+      const auto over = [&](double budget) {
+        return long(std::count_if(scrolled.begin(), scrolled.end(), [budget](double ms) { return ms > budget; }));
+      };
+      const double slowest = percentile(scrolled, 100);
+      std::printf("window redraw at 2x, %-34s: median %.2f ms, p99 %.2f ms, slowest %.2f ms, %ld of %zu frames over "
+                  "%.1f ms, %ld over %.1f ms; drawn whole each frame: median %.2f ms, slowest %.2f ms\n",
+                  "delay wheel turning at 60 fps", percentile(scrolled, 50), percentile(scrolled, 99), slowest,
+                  over(kFrameBudgetMs), scrolled.size(), kFrameBudgetMs, over(kSlowFrameBudgetMs), kSlowFrameBudgetMs,
+                  percentile(scrolledWhole, 50), percentile(scrolledWhole, 100));
+      bench::figure("delay wheel turning at 60 fps: a frame (median; target <= 1.5x the bare Cairo frame)",
+                    percentile(scrolled, 50), referenceMs, "ms", 2);
       bench::figureRow("delay wheel turning at 60 fps: slowest frame (p99) / frames over 16.7 ms",
-                       bench::amount(percentile(scrolled, 99), "ms", 2) + ", " + std::to_string(dropped) + " of " +
-                           std::to_string(scrolled.size()) + " over",
+                       bench::amount(percentile(scrolled, 99), "ms", 2) + ", " + std::to_string(over(kFrameBudgetMs)) +
+                           " of " + std::to_string(scrolled.size()) + " over",
                        "frame budget " + bench::amount(kFrameBudgetMs, "ms"),
                        bench::ratio(percentile(scrolled, 99), kFrameBudgetMs));
+      bench::figureRow("delay wheel turning at 60 fps: the slowest frame of all / frames over 33.3 ms",
+                       bench::amount(slowest, "ms", 2) + ", " + std::to_string(over(kSlowFrameBudgetMs)) + " of " +
+                           std::to_string(scrolled.size()) + " over",
+                       "frame budget at 30 fps " + bench::amount(kSlowFrameBudgetMs, "ms"),
+                       bench::ratio(slowest, kSlowFrameBudgetMs));
 
       vc.Start();
       // A step of the waiting panel's spinner: drawn only where the spinner is, beside the same steps drawn
