@@ -26,16 +26,24 @@ constexpr std::size_t kMaxScaledBytes = 64u << 20;
 
 std::size_t surfaceBytes(const ScaledImageKey& key) { return std::size_t(key.width) * std::size_t(key.height) * 4; }
 
+// The style's values as their bytes, then the text: built for every text of every frame, so no number is
+// formatted (a float's decimal form also took widths a millionth apart for the same).
 std::string layoutKey(const std::string& text, const TextStyle& s) {
+  const auto append = [](std::string& key, const auto& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
   std::string key;
-  key.reserve(text.size() + s.family.size() + 48);
+  key.reserve(text.size() + s.family.size() + 32);
   key += s.family;
   key += '\x1f';
-  key += std::to_string(s.size) + (s.bold ? "b" : "r") + std::to_string(s.boldStart) + ':' +
-         std::to_string(s.boldEnd) + '/' +
-         std::to_string(static_cast<int>(s.alignment)) + '/' + std::to_string(s.lines) + '/' +
-         std::to_string(s.width) + '/' + std::to_string(s.height);
-  key += '\x1f';
+  append(key, s.size);
+  key += s.bold ? 'b' : 'r';
+  append(key, s.boldStart);
+  append(key, s.boldEnd);
+  key += static_cast<char>(s.alignment);
+  append(key, s.lines);
+  append(key, s.width);
+  append(key, s.height);
   key += text;
   return key;
 }
