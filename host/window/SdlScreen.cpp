@@ -234,6 +234,23 @@ kit::Result<void> SdlScreen::present(const Painting& paint, kit::Point shift, co
       shift, damage);
 }
 
+kit::Result<void> SdlScreen::presentDrawn(render::Surface frame, const Painting& paint, kit::Point shift) {
+  const Letterbox fit = box();
+  if (fit.empty()) return {};  // minimised: nothing to show
+  const auto [tw, th] = render::pixelSize(m_screenPoints, std::min(fit.scale, kMaxRenderScale));
+  if (auto frames = makeFrames(tw, th); !frames) return frames;
+  cairo_surface_t* drawn = frame.get();
+  const bool fits = drawn && cairo_surface_status(drawn) == CAIRO_STATUS_SUCCESS &&
+                    cairo_image_surface_get_format(drawn) == CAIRO_FORMAT_RGB24 &&
+                    cairo_image_surface_get_width(drawn) == tw && cairo_image_surface_get_height(drawn) == th &&
+                    cairo_image_surface_get_stride(drawn) == cairo_image_surface_get_stride(m_back.get());
+  if (!fits) return present(paint, shift);
+  // Its pixels are the whole frame already: nothing is drawn over them.
+  m_back.reset(frame.release());
+  m_wholeFrame = true;
+  return presentDrawing([](cairo_t*, float, const kit::Damage&) {}, shift, kit::Damage::wholeScreen());
+}
+
 kit::Result<void> SdlScreen::makeFrames(int tw, int th) {
   if (m_back && (m_direct || m_texture) && tw == m_textureWidth && th == m_textureHeight) return {};
   dropTextures();

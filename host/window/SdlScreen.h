@@ -22,6 +22,7 @@
 #include "host/window/X11Frame.h"
 #include "platform/core/Result.h"
 #include "platform/toolkit/Damage.h"
+#include "render/RenderCache.h"
 #include "render/Renderer.h"
 
 namespace window {
@@ -59,6 +60,10 @@ class SdlScreen {
   using Painting = std::function<void(cairo_t* cr, float scale)>;
   kit::Result<void> present(const Painting& paint, kit::Point shift);
   kit::Result<void> present(const Painting& paint, kit::Point shift, const kit::Damage& damage);
+  // Puts `frame` on the screen as the next whole frame: pixels already drawn (RGB24) at the scale and size
+  // the window draws at now. It becomes the frame drawn over next, without being copied; a frame of
+  // another size or format is drawn in by `paint` instead (then `frame` is dropped).
+  kit::Result<void> presentDrawn(render::Surface frame, const Painting& paint, kit::Point shift);
   // Shows the last frame again, moved `shift` points: all a shake needs while nothing else changes.
   // False when there is no such frame to show (then present a new one); the reason when it was lost.
   kit::Result<bool> reshow(kit::Point shift);

@@ -363,22 +363,15 @@ class Host {
     m_screen.setScreen(m_platform.screenSize());
   }
 
-  // The first frame: the one drawn ahead (a copy) when the window draws at the scale and the size it was
-  // drawn at.
+  // The first frame: the one drawn ahead when the window draws at the scale and the size it was drawn at.
+  // Its pixels become the window's frame as they are, not copied (on a slow phone's one core every copy of
+  // a frame before the first one shows counts); else the scene is drawn.
   kit::Result<void> showAhead(const render::Scene& scene, kit::Point shift) {
-    const window::FrameAhead ahead = std::move(*m_ahead);
+    window::FrameAhead ahead = std::move(*m_ahead);
     m_ahead.reset();
-    return m_screen.present(
-        [&](cairo_t* cr, float scale) {
-          if (scale != ahead.scale || !(ahead.screen == scene.screen)) {
-            render::draw(cr, scene, scale);
-            return;
-          }
-          cairo_set_source_surface(cr, ahead.pixels.get(), 0, 0);
-          cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-          cairo_paint(cr);
-        },
-        shift);
+    const window::SdlScreen::Painting paint = [&](cairo_t* cr, float scale) { render::draw(cr, scene, scale); };
+    if (m_screen.drawingScale() != ahead.scale || !(ahead.screen == scene.screen)) return m_screen.present(paint, shift);
+    return m_screen.presentDrawn(std::move(ahead.pixels), paint, shift);
   }
 
   window::SdlScreen& m_screen;

@@ -96,6 +96,46 @@ TEST_F(SdlScreenTest, AShakeFrameIssuesNoDrawing) {
   EXPECT_EQ(screen->framesPresented(), 6);
 }
 
+// A frame drawn before the window was there is shown as it is: it becomes the window's frame, not a copy,
+// and what is drawn after it draws over it. One of another size than the window's is drawn anew instead.
+TEST_F(SdlScreenTest, AFrameDrawnAheadBecomesTheWindowsFrame) {
+  struct Case {
+    const char* what;
+    int width, height;
+    cairo_format_t format;
+    bool adopted;
+  };
+  const kit::Size screenPoints = screen->screen();
+  const int width = int(screenPoints.width), height = int(screenPoints.height);
+  for (const Case& c : {Case{"drawn at the window's size", width, height, CAIRO_FORMAT_RGB24, true},
+                        Case{"drawn at another size", width / 2, height, CAIRO_FORMAT_RGB24, false},
+                        Case{"drawn with alpha", width, height, CAIRO_FORMAT_ARGB32, false}}) {
+    SCOPED_TRACE(c.what);
+    screen = nullptr;
+    auto opened = window::SdlScreen::open(window::ScreenOptions{1, false, {}});
+    ASSERT_TRUE(opened) << testsupport::reasonOf(opened);
+    screen = std::move(*opened);
+    paints = 0;
+    render::Surface ahead(cairo_image_surface_create(c.format, c.width, c.height));
+    cairo_t* cr = cairo_create(ahead.get());
+    square(20, 20)(cr, 1);
+    cairo_destroy(cr);
+    cairo_surface_t* drawn = ahead.get();
+    const auto presented = screen->presentDrawn(std::move(ahead), square(20, 20), {});
+    ASSERT_TRUE(presented) << testsupport::reasonOf(presented);
+    EXPECT_EQ(screen->frame() == drawn, c.adopted);
+    EXPECT_EQ(paints, c.adopted ? 1 : 2) << "painted ahead, and drawn anew only when it does not fit";
+    EXPECT_EQ(screen->framesPresented(), 1);
+    // The same picture drawn next changes nothing on the screen; a moved square does.
+    present(square(20, 20));
+    EXPECT_EQ(screen->framesPresented(), 1);
+    present(square(40, 20));
+    EXPECT_EQ(screen->framesPresented(), 2);
+    EXPECT_EQ(screen->lastDamage().x, 20);
+    EXPECT_EQ(screen->lastDamage().w, 30);
+  }
+}
+
 TEST(FrameDamage, IsTheSmallestRectangleHoldingEveryChangedPixel) {
   constexpr int kW = 8, kH = 6, kStride = kW * 4 + 8;  // rows padded, as a surface's may be
   struct Case {
