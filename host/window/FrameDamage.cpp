@@ -21,16 +21,22 @@ PixelRect changedRect(const unsigned char* before, int beforeStride, const unsig
   if (top == height) return {};
   int bottom = height - 1;
   while (bottom > top && std::memcmp(rowBefore(bottom), rowAfter(bottom), rowBytes) == 0) --bottom;
-  // Whole rows compare fastest; the columns are narrowed only within the rows that changed.
+  // Whole rows compare fastest; the columns are narrowed only within the rows that changed, a run of
+  // pixels at a time while the run is the same (a turning wheel's frame is a tall strip changed in its
+  // middle: the margins beside the change are compared on every row).
+  constexpr int kRun = 8;
+  constexpr std::size_t kRunBytes = kRun * 4;
   int left = width, right = -1;
   for (int y = top; y <= bottom; ++y) {
     const auto* a = reinterpret_cast<const std::uint32_t*>(rowBefore(y));
     const auto* b = reinterpret_cast<const std::uint32_t*>(rowAfter(y));
     int x0 = 0;
+    while (x0 + kRun <= left && std::memcmp(a + x0, b + x0, kRunBytes) == 0) x0 += kRun;
     while (x0 < left && a[x0] == b[x0]) ++x0;
     if (x0 == width) continue;
     left = x0 < left ? x0 : left;
     int x1 = width - 1;
+    while (x1 - kRun >= right && std::memcmp(a + x1 - kRun + 1, b + x1 - kRun + 1, kRunBytes) == 0) x1 -= kRun;
     while (x1 > right && a[x1] == b[x1]) --x1;
     right = x1 > right ? x1 : right;
   }

@@ -137,7 +137,8 @@ TEST_F(SdlScreenTest, AFrameDrawnAheadBecomesTheWindowsFrame) {
 }
 
 TEST(FrameDamage, IsTheSmallestRectangleHoldingEveryChangedPixel) {
-  constexpr int kW = 8, kH = 6, kStride = kW * 4 + 8;  // rows padded, as a surface's may be
+  // Wide enough for several runs of pixels compared at once and a few pixels past the last run.
+  constexpr int kW = 37, kH = 6, kStride = kW * 4 + 8;  // rows padded, as a surface's may be
   struct Case {
     const char* what;
     std::vector<std::pair<int, int>> changed;  // pixels (x, y) that differ
@@ -145,9 +146,13 @@ TEST(FrameDamage, IsTheSmallestRectangleHoldingEveryChangedPixel) {
   } cases[] = {
       {"nothing", {}, {}},
       {"one pixel", {{3, 2}}, {3, 2, 1, 1}},
-      {"two corners", {{0, 0}, {7, 5}}, {0, 0, 8, 6}},
+      {"two corners", {{0, 0}, {kW - 1, kH - 1}}, {0, 0, kW, kH}},
       {"a column", {{5, 1}, {5, 4}}, {5, 1, 1, 4}},
       {"spread over rows", {{6, 1}, {2, 3}}, {2, 1, 5, 3}},
+      {"past the last whole run", {{35, 2}}, {35, 2, 1, 1}},
+      {"the last pixel of a run and the first of the next", {{7, 0}, {8, 5}}, {7, 0, 2, 6}},
+      {"narrowed further on a later row, from both sides", {{20, 1}, {30, 2}, {9, 3}, {33, 4}}, {9, 1, 25, 4}},
+      {"a wide strip with its middle changed", {{4, 2}, {31, 2}, {17, 3}}, {4, 2, 28, 2}},
   };
   for (const auto& c : cases) {
     std::vector<unsigned char> before(kStride * kH, 0x11), after(before);
