@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 
 #include "app/AppDelegate.h"
@@ -47,6 +48,26 @@ std::vector<double> timeIt(F f, int n) {
     const auto t = steady_clock::now();
     f(i);
     ms.push_back(duration<double, std::milli>(steady_clock::now() - t).count());
+  }
+  return ms;
+}
+
+// This thread's CPU time, milliseconds: what a frame costs the app whatever else the machine runs (the X
+// server's share of putting it on the screen aside).
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The same as timeIt, in this thread's CPU time.
+template <class F>
+std::vector<double> cpuTimeIt(F f, int n) {
+  std::vector<double> ms;
+  for (int i = 0; i < n; ++i) {
+    const double t = threadCpuMs();
+    f(i);
+    ms.push_back(threadCpuMs() - t);
   }
   return ms;
 }
@@ -95,6 +116,7 @@ int main() {
       (void)screen->present(paint, {});
     };
     const double referenceMs = percentile(timeIt([&](int) { redraw(bare); }, kRounds), 50);
+    const double referenceCpuMs = percentile(cpuTimeIt([&](int) { redraw(bare); }, kRounds), 50);
     g_object_unref(layout);
     g_object_unref(context);
     std::printf("window redraw at 2x, %-34s: present median %.2f ms\n", "reference (Cairo fill + text)", referenceMs);
@@ -171,16 +193,19 @@ int main() {
       auto& wheel = *vc.ui.pickerView.node();
       const float travel = kit::PickerViewNode::offsetForRow(vc.ui.pickerView.numberOfRowsInComponent(0) - 1);
       const kit::Point grab = kit::View(vc.ui.pickerView).frameInRoot().center();
+      std::vector<double> cpu;  // the CPU time of each frame drawn where it changed
       const auto turnWheel = [&](bool whole) {
         (void)wheel.touchBegan(kit::Touch{grab, {}, grab, 0});
         const float grabbedAt = static_cast<const kit::PickerViewNode&>(wheel).wheelOffset(0);
         observer.takeChanged();
         const auto frames = timeIt(
             [&](int i) {
+              const double cpuAtStart = threadCpuMs();
               const float offset = travel * float(std::sin(i * 0.05)) * float(std::sin(i * 0.05));
               wheel.touchMoved(kit::Touch{{grab.x, grab.y + grabbedAt - offset}, {}, grab, 0.01 * (i + 1), true, true});
               const kit::Damage damage = observer.takeDamage();
               (void)screen->present(scene, {}, whole ? kit::Damage::wholeScreen() : damage);
+              if (!whole) cpu.push_back(threadCpuMs() - cpuAtStart);
             },
             120);
         wheel.touchCancelled(2);
@@ -201,6 +226,8 @@ int main() {
                   percentile(scrolledWhole, 50), percentile(scrolledWhole, 100));
       bench::figure("delay wheel turning at 60 fps: a frame (median; target <= 1.5x the bare Cairo frame)",
                     percentile(scrolled, 50), referenceMs, "ms", 2);
+      bench::figure("delay wheel turning at 60 fps: a frame's CPU time on the drawing thread (median) vs the bare frame's",
+                    percentile(cpu, 50), referenceCpuMs, "ms", 2);
       bench::figureRow("delay wheel turning at 60 fps: slowest frame (p99) / frames over 16.7 ms",
                        bench::amount(percentile(scrolled, 99), "ms", 2) + ", " + std::to_string(over(kFrameBudgetMs)) +
                            " of " + std::to_string(scrolled.size()) + " over",
