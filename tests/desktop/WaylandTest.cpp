@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "host/window/AppId.h"
+#include "host/window/Shake.h"
 #include "host/window/SingleInstance.h"
 #include "platform/people/AddressBook.h"
 #include "render/AlertLayout.h"
@@ -248,7 +250,9 @@ class Wayland : public ::testing::Test {
       for (int m = 0; m < 3; ++m) {
         const Image reference = Image::fromPng(dir / (screens[i].second + std::to_string(m) + ".png"));
         ASSERT_FALSE(reference.empty());
-        d[m] = difference(*screens[i].first, reference, time);
+        // The screen shakes sideways while the phone vibrates (and for a moment after the call is
+        // answered): the bar is compared where it lies in the shot.
+        d[m] = bestMatch(*screens[i].first, reference, time, int(std::ceil(window::Shake::kAmplitude * k))).difference;
       }
       EXPECT_LT(d[1], 0.002) << "the bar does not show the machine's time, " << minutes[i] << " (see " << dir.string() << ")";
       EXPECT_GT(std::min(d[0], d[2]), d[1] + 0.002) << "the bar's time is as near a minute either side: " << d[0] << ", "
