@@ -3,6 +3,8 @@
 // that shows nowhere (the label hidden, or in no tree the window shows) asks for nothing.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/toolkit/Label.h"
 #include "tests/unit/toolkit/ToolkitFixture.h"
 
@@ -44,5 +46,20 @@ TEST_F(LabelTest, TextThatShowsNowhereAsksForNothing) {
   none.setText("an empty handle");
   EXPECT_EQ(none.text(), "");
 }
+
+// Drawing reads the views and changes none: a label changed while the screen is being drawn is a fault,
+// which a debug build (the sanitizer build is one) throws; after the frame it is a change like any other.
+#ifndef NDEBUG
+TEST_F(LabelTest, ChangedWhileTheScreenIsDrawnIsAFault) {
+  kit::Label label = show(kit::Label::make(kit::makeRect(10, 10, 100, 20)));
+  {
+    const kit::DrawingScope drawing;
+    EXPECT_THROW(label.setText("changed while drawn"), std::logic_error);
+    EXPECT_THROW(kit::setNeedsDisplay(), std::logic_error);
+  }
+  label.setText("changed after");
+  EXPECT_FALSE(recorder.takeDamage().empty());
+}
+#endif
 
 }  // namespace
