@@ -32,7 +32,17 @@ constexpr int kMaxBadPackets = 16;
 constexpr int kLeastSampleRate = 1000;
 constexpr int kMostSampleRate = 768000;
 
+// The most channels the resampler mixes down to the speakers (swresample's own limit): a file with more
+// cannot be played, and is refused where it is opened, so the one reason is told once, not again at
+// every step that would fail on it.
+constexpr int kMostChannels = 64;
+
 bool plausibleRate(int rate) { return rate >= kLeastSampleRate && rate <= kMostSampleRate; }
+
+std::string channelsError(const std::string& path, int channels) {
+  return path + ": " + std::to_string(channels) + " channels, more than a sound can be played from (at most " +
+         std::to_string(kMostChannels) + ")";
+}
 
 std::string rateError(const std::string& path, int rate) {
   return path + ": a sample rate of " + std::to_string(rate) + " Hz is not one sound is recorded at";
@@ -80,6 +90,7 @@ AudioFile::AudioFile(const std::string& path) : m_path(path), m_name(baseName(pa
   if (m_codec->sample_rate <= 0 || m_codec->ch_layout.nb_channels <= 0)
     throw DecodeError(path + ": the audio stream has no sample rate or no channels");
   if (!plausibleRate(m_codec->sample_rate)) throw DecodeError(rateError(path, m_codec->sample_rate));
+  if (m_codec->ch_layout.nb_channels > kMostChannels) throw DecodeError(channelsError(path, m_codec->ch_layout.nb_channels));
 
   m_packet.reset(av_packet_alloc());
   if (!m_packet) throw DecodeError(path + ": out of memory");
@@ -186,6 +197,7 @@ SoundReader::~SoundReader() {
 // Set up from a decoded frame, whose format is the one the decoder really gives: a stream may change its
 // channels, rate or sample format midway (an MP3 made of joined pieces does), and each piece gets its own.
 void SoundReader::setUpResampler(const AVFrame& first) {
+  if (first.ch_layout.nb_channels > kMostChannels) throw DecodeError(channelsError(m_file.path(), first.ch_layout.nb_channels));
   av_channel_layout_uninit(&m_inLayout);
   if (first.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || first.ch_layout.nb_channels <= 0)
     av_channel_layout_default(&m_inLayout, first.ch_layout.nb_channels > 0 ? first.ch_layout.nb_channels : m_file.channels());

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/headless/VirtualTime.h"
+#include "tests/support/SoundFiles.h"
 #include "platform/media/AudioModule.h"
 #include "platform/toolkit/Platform.h"
 #include "tests/support/Files.h"
@@ -73,6 +74,13 @@ inline const std::vector<BadFile>& badFiles() {
          const fs::path pipe = s.path() / "Pipe.m4r";
          if (!fs::exists(pipe) && ::mkfifo(pipe.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + pipe.string());
          return pipe;
+       }},
+      // A header may name up to 255 channels; no sound can be played from more than the resampler mixes.
+      {"Many.wav", "a WAV of 255 channels",
+       [](const ScratchFolder& s) {
+         const fs::path file = s.path() / "Many.wav";
+         testsupport::writeWav(file, 8000, 255, 800, [](std::int64_t, int) { return 0; });
+         return file;
        }},
       {"Folder.m4r", "a folder",
        [](const ScratchFolder& s) {
