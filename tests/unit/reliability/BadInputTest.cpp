@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestNames.h"
-#include <sys/resource.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -251,6 +252,29 @@ TEST(OutsideFiles, ASystemRefusalReadsAsASentence) {
   const auto missing = kit::readOutsideFile("/nonexistent/ViewController.xml", 1000, kit::FileKinds::RegularOnly);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "cannot be read (No such file or directory)");
+
+  // Every descriptor the process may have in use (as under `ulimit -n 6`): the file that cannot be opened
+  // is named with the system's reason in the same sentence.
+  if (const char* emulator = testsupport::emulator())
+    GTEST_SKIP() << "under " << emulator << " the descriptor limit applies to the emulator's own files too";
+  ScratchFolder scratch;
+  const fs::path file = scratch / "ViewController.xml";
+  writeText(file, "<interface/>");
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+  std::vector<int> taken;
+  rlimit few = was;
+  few.rlim_cur = std::min<rlim_t>(was.rlim_cur, 256);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+  for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
+  const int why = errno;
+  const auto refused = kit::readOutsideFile(file, 1000, kit::FileKinds::RegularOnly);
+  for (int fd : taken) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+  ASSERT_EQ(why, EMFILE);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "cannot be read (Too many open files)");
+  EXPECT_EQ(refused.error().describe(), file.string() + ": cannot be read (Too many open files)");
 }
 
 // A file in another encoding is told as what it is.
