@@ -252,9 +252,11 @@ TEST(OutsideFiles, ASystemRefusalReadsAsASentence) {
   const auto missing = kit::readOutsideFile("/nonexistent/ViewController.xml", 1000, kit::FileKinds::RegularOnly);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "cannot be read (No such file or directory)");
+}
 
-  // Every descriptor the process may have in use (as under `ulimit -n 6`): the file that cannot be opened
-  // is named with the system's reason in the same sentence.
+// Every descriptor the process may have in use (as under `ulimit -n 6`): the file that cannot be opened is
+// named with the system's reason in the same sentence.
+TEST(OutsideFiles, WithEveryDescriptorInUseTheSystemsReasonIsTheSentence) {
   if (const char* emulator = testsupport::emulator())
     GTEST_SKIP() << "under " << emulator << " the descriptor limit applies to the emulator's own files too";
   ScratchFolder scratch;
