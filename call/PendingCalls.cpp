@@ -104,8 +104,9 @@ void ViewController::restoreDueCalls() {
   auto calls = call::decodeDueCalls(*data);
   if (!calls) {
     // Left in the store as it is: a later version may read it, and nothing is lost by waiting.
-    kit::logNotice(defaults.file().string() + ": the calls kept under \"" + call::kDueCallsKey +
-                   "\" cannot be read (" + calls.error().message + "); they are left there");
+    /* TRANSLATORS: %1$s is the settings file, %2$s the name of the entry (kept in English), %3$s the reason. */
+    kit::logNotice(kit::Message("%s: the calls kept under \"%s\" cannot be read (%s); they are left there", defaults.file().string(),
+                                call::kDueCallsKey, calls.error().message));
     return;
   }
   const std::int64_t now = wallNow();

@@ -43,11 +43,18 @@ std::string usage() {
   return text;
 }
 
-std::string usageError(const std::string& message) {
-  return "pellimore: " + message + " (pellimore --help lists the options)\n";
+std::string usageError(const CommandLineError& error) {
+  /* TRANSLATORS: %s is the mistake on the command line ("unknown option '--bogus'"). */
+  return "pellimore: " + kit::Message("%s (pellimore --help lists the options)", error.said).inUserLanguage() + "\n";
 }
 
 namespace {
+
+// The mistake, kept in English in `message` (what callers compare) and as a message for the user.
+void tell(CommandLineError& error, kit::Message what) {
+  error.message = what.english();
+  error.said = std::move(what);
+}
 
 enum Option : int {
   kHelp = 'h',
@@ -131,7 +138,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     if (c == -1) break;
     auto value = [&](int val, std::filesystem::path& into) {
       if (!optarg || !*optarg) {
-        error.message = flagName(val) + " needs a value";
+        /* TRANSLATORS: %s is an option as typed (--script). */
+        tell(error, kit::Message("%s needs a value", flagName(val)));
         return false;
       }
       into = optarg;
@@ -165,11 +173,12 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       case kScale: {
         const std::string v = optarg ? optarg : "";
         if (v.empty()) {
-          error.message = "--scale needs a value";
+          tell(error, kit::Message("%s needs a value", "--scale"));
           return std::nullopt;
         }
         if (v != "1" && v != "2") {
-          error.message = "--scale takes 1 or 2, not '" + v + "'";
+          /* TRANSLATORS: %s is the value typed. */
+          tell(error, kit::Message("--scale takes 1 or 2, not '%s'", v));
           return std::nullopt;
         }
         cl.scale = v == "1" ? 1 : 2;
@@ -178,38 +187,41 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       case kScreen: {
         const std::string v = optarg ? optarg : "";
         if (v.empty()) {
-          error.message = "--screen needs a value";
+          tell(error, kit::Message("%s needs a value", "--screen"));
           return std::nullopt;
         }
         const auto size = screenSize(v);
         if (!size) {
-          error.message = "--screen takes WIDTHxHEIGHT in points, each from 160 to 4096, not '" + v + "'";
+          /* TRANSLATORS: WIDTHxHEIGHT may be translated (BREITExHÖHE); %s is the value typed. */
+          tell(error, kit::Message("--screen takes WIDTHxHEIGHT in points, each from 160 to 4096, not '%s'", v));
           return std::nullopt;
         }
         cl.paths.screen = *size;
         cl.screenGiven = true;
         break;
       }
-      case ':': error.message = flagName(optopt) + " needs a value"; return std::nullopt;
+      case ':': tell(error, kit::Message("%s needs a value", flagName(optopt))); return std::nullopt;
       default: {
         // An unknown option, or a value given to one that takes none (--headless=yes).
         std::string word = words[static_cast<std::size_t>(optind - 1)];
         if (optopt != 0 && word.rfind("--", 0) != 0) word = "-" + std::string(1, static_cast<char>(optopt));
-        error.message = "unknown option '" + word + "'";
+        /* TRANSLATORS: %s is the word typed (--bogus). */
+        tell(error, kit::Message("unknown option '%s'", word));
         return std::nullopt;
       }
     }
   }
   if (optind < argc) {
-    error.message = "unknown option '" + words[static_cast<std::size_t>(optind)] + "'";
+    /* TRANSLATORS: %s is the word typed (--bogus). */
+    tell(error, kit::Message("unknown option '%s'", words[static_cast<std::size_t>(optind)]));
     return std::nullopt;
   }
   if (cl.demo && cl.script) {
-    error.message = "--demo runs its own script: --script is not for it";
+    tell(error, N_("--demo runs its own script: --script is not for it"));
     return std::nullopt;
   }
   if (cl.script && !cl.headless) {
-    error.message = "--script needs --headless";
+    tell(error, N_("--script needs --headless"));
     return std::nullopt;
   }
   return cl;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Message.h"
 #include "platform/toolkit/Platform.h"
 
 struct CommandLine {
@@ -22,11 +23,12 @@ struct CommandLine {
 };
 
 struct CommandLineError {
-  std::string message;
+  std::string message;  // in English
+  kit::Message said;    // the same, for the user's language
 };
 
 // Parses the arguments (without the program name); on a mistake gives nothing and the message.
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, CommandLineError& error);
 std::string usage();
 // The one line a mistake prints: the message and where the options are listed.
-std::string usageError(const std::string& message);
+std::string usageError(const CommandLineError& error);

@@ -39,7 +39,7 @@ bool guardStandardStreams() {
 
 int runHeadless(const CommandLine& cl, bool outputClosed) {
   if (outputClosed) {
-    std::cerr << "pellimore: cannot write the trace: standard output is closed\n";
+    kit::logNoticeQuietly("cannot write the trace: standard output is closed");
     return 1;
   }
   std::string script;
@@ -50,7 +50,8 @@ int runHeadless(const CommandLine& cl, bool outputClosed) {
   if (scriptFile) {
     auto text = kit::readOutsideFile(*scriptFile, kMaxScriptBytes, kit::FileKinds::AnyButFolders);
     if (!text) {
-      std::cerr << "pellimore: the script " << scriptFile->string() << ": " << text.error().message << '\n';
+      /* TRANSLATORS: %1$s is the script's file name, %2$s the reason (often the system's words). */
+      kit::logNoticeQuietly(kit::Message("the script %s: %s", scriptFile->string(), text.error().words()));
       return 2;
     }
     script = std::move(*text);
@@ -58,7 +59,8 @@ int runHeadless(const CommandLine& cl, bool outputClosed) {
   } else {
     auto text = kit::readOutsideFile("/dev/stdin", kMaxScriptBytes, kit::FileKinds::AnyButFolders);
     if (!text) {
-      std::cerr << "pellimore: the script on standard input: " << text.error().message << '\n';
+      /* TRANSLATORS: %s is the reason (often the system's words). */
+      kit::logNoticeQuietly(kit::Message("the script on standard input: %s", text.error().words()));
       return 2;
     }
     script = std::move(*text);
@@ -74,7 +76,7 @@ int run(int argc, char** argv) {
   CommandLineError error;
   auto cl = parseCommandLine(args, error);
   if (!cl) {
-    std::cerr << usageError(error.message);
+    std::cerr << usageError(error);
     return 2;
   }
   if (cl->help) {
@@ -88,7 +90,8 @@ int run(int argc, char** argv) {
   // A folder or a file of the user's named by mistake is refused before anything could move it aside.
   if (!cl->paths.defaults.empty())
     if (const auto usable = kit::checkGivenStore(cl->paths.defaults); !usable) {
-      std::cerr << "pellimore: --defaults " << cl->paths.defaults.string() << " " << usable.error().message << '\n';
+      /* TRANSLATORS: %1$s is the file named after --defaults, %2$s what is wrong with it ("is a folder, not a settings store"). */
+      kit::logNoticeQuietly(kit::Message("--defaults %s %s", cl->paths.defaults.string(), usable.error().words()));
       return 2;
     }
   // A resource folder that is not there would fail only at launch, after the trace or the window had
@@ -96,11 +99,12 @@ int run(int argc, char** argv) {
   if (!cl->paths.resources.empty()) {
     std::error_code ec;
     const auto status = std::filesystem::status(cl->paths.resources, ec);
-    const char* wrong = !std::filesystem::exists(status) ? "there is no such folder"
-                        : !std::filesystem::is_directory(status) ? "is not a folder"
+    const char* wrong = !std::filesystem::exists(status) ? N_("there is no such folder")
+                        : !std::filesystem::is_directory(status) ? N_("is not a folder")
                                                                  : nullptr;
     if (wrong) {
-      std::cerr << "pellimore: --resources " << cl->paths.resources.string() << ": " << wrong << '\n';
+      /* TRANSLATORS: %1$s is the folder named after --resources, %2$s what is wrong with it ("there is no such folder"). */
+      kit::logNoticeQuietly(kit::Message("--resources %s: %s", cl->paths.resources.string(), kit::Message(wrong)));
       return 2;
     }
   }

@@ -56,7 +56,8 @@ std::string ViewController::callerLabel(const std::string& caller) {
   if (origin) return *origin;
   if (!m_toldNumbersMissing) {
     m_toldNumbersMissing = true;
-    kit::logNotice(origin.error().message + ": a typed number is labelled \"mobile\"");
+    /* TRANSLATORS: %s says what is missing (a library's words); "mobile" is the label shown, kept in English. */
+    kit::logNotice(kit::Message("%s: a typed number is labelled \"mobile\"", origin.error().message));
   }
   return "mobile";
 }

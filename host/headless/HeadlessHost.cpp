@@ -18,6 +18,7 @@
 #include "platform/store/UserDefaults.h"
 #include "render/Renderer.h"
 #include "render/AlertLayout.h"
+#include "platform/core/Message.h"
 
 namespace headless {
 
@@ -357,7 +358,8 @@ int HeadlessHost::run(std::string_view script, const std::string& scriptName) {
   // A trace that did not reach its reader is a failed run, whatever the script did.
   auto traceLost = [&] {
     if (m_trace.writeError().empty()) return false;
-    m_errors << "pellimore: cannot write the trace: " << m_trace.writeError() << '\n';
+    /* TRANSLATORS: %s is the system's reason. */
+    m_errors << "pellimore: " << kit::Message("cannot write the trace: %s", m_trace.writeError()).inUserLanguage() << '\n';
     return true;
   };
   for (const auto& c : commands) {

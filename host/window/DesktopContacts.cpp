@@ -5,6 +5,7 @@
 
 #include "host/window/BusReply.h"
 #include "platform/people/DesktopAddressBook.h"
+#include "platform/core/Log.h"
 
 namespace window {
 
@@ -30,7 +31,7 @@ DesktopContacts::DesktopContacts(DesktopBus& bus, std::function<void(kit::People
       m_bus.toMain([this] { read(); });
       return;
     }
-    std::cerr << "pellimore: no address-book service on the session bus: the contacts come from the vCard file\n";
+    kit::logNoticeQuietly("no address-book service on the session bus: the contacts come from the vCard file");
   });
 }
 
@@ -52,8 +53,10 @@ void DesktopContacts::read() {
       });
     });
     if (stop.stop_requested() || followed) return;  // quitting, or read once where the books cannot be watched
-    if (read) std::cerr << "pellimore: " << followed.error().message << "; the contacts stay as last read\n";
-    else std::cerr << "pellimore: " << followed.error().message << "; the contacts come from the vCard file\n";
+    /* TRANSLATORS: %s says what went wrong with the desktop's address book. */
+    if (read) kit::logNoticeQuietly(kit::Message("%s; the contacts stay as last read", followed.error().message));
+    /* TRANSLATORS: %s says what went wrong with the desktop's address book. */
+    else kit::logNoticeQuietly(kit::Message("%s; the contacts come from the vCard file", followed.error().message));
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/window/AppId.h"
 #include "host/window/BusReply.h"
+#include "platform/core/Log.h"
 
 namespace window {
 
@@ -17,7 +18,7 @@ void Haptics::vibrate() {
     if (m_unavailable) return;
     if (!c) {
       m_unavailable = true;
-      std::cerr << "pellimore: no session bus: vibrations shake the window only\n";
+      kit::logNoticeQuietly("no session bus: vibrations shake the window only");
       return;
     }
     GVariantBuilder hints;
@@ -32,14 +33,15 @@ void Haptics::vibrate() {
                                                  DesktopBus::kCallTimeoutMs, nullptr, error.out()));
     if (!reply) {
       m_unavailable = true;
-      std::cerr << "pellimore: feedbackd cannot be reached (" << error.message()
-                << "): vibrations shake the window only\n";
+      /* TRANSLATORS: feedbackd is the phone's vibration service; %s the D-Bus error. */
+      kit::logNoticeQuietly(kit::Message("feedbackd cannot be reached (%s): vibrations shake the window only", error.message()));
       return;
     }
     if (const auto id = reply::anyUint(reply.v); !id) {
       m_unavailable = true;
-      std::cerr << "pellimore: feedbackd did not take the vibration (" << id.error().message
-                << "): vibrations shake the window only\n";
+      /* TRANSLATORS: feedbackd is the phone's vibration service; %s the reason. */
+      kit::logNoticeQuietly(kit::Message("feedbackd did not take the vibration (%s): vibrations shake the window only",
+                                         id.error().message));
     }
   });
 }

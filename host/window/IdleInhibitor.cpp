@@ -5,6 +5,7 @@
 
 #include "host/window/AppId.h"
 #include "host/window/BusReply.h"
+#include "platform/core/Log.h"
 
 namespace window {
 namespace {
@@ -40,8 +41,8 @@ void IdleInhibitor::take(GDBusConnection* session) {
     // Not a GNOME-like session: the screen saver SDL asks keeps the screen lit where there is one.
     m_unavailable = true;
     if (!session || !hasOwner(session, "org.freedesktop.ScreenSaver"))
-      std::cerr << "pellimore: no session manager or screen saver on the session bus: the screen may go dark "
-                   "during a staged call, unless the compositor keeps it lit\n";
+      kit::logNoticeQuietly("no session manager or screen saver on the session bus: the screen may go dark "
+                            "during a staged call, unless the compositor keeps it lit");
     return;
   }
   ErrorRef error;
@@ -51,15 +52,17 @@ void IdleInhibitor::take(GDBusConnection* session) {
       G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, error.out()));
   if (!reply) {
     m_unavailable = true;
-    std::cerr << "pellimore: the session manager cannot keep the screen lit (" << error.message()
-              << "): it may go dark during a staged call\n";
+    /* TRANSLATORS: %s is the D-Bus error. */
+    kit::logNoticeQuietly(kit::Message("the session manager cannot keep the screen lit (%s): it may go dark during a staged call",
+                                       error.message()));
     return;
   }
   const auto cookie = reply::nonZeroUint(reply.v);
   if (!cookie) {
     m_unavailable = true;
-    std::cerr << "pellimore: the session manager gave no inhibitor (" << cookie.error().message
-              << "): the screen may go dark during a staged call\n";
+    /* TRANSLATORS: %s is the reason. */
+    kit::logNoticeQuietly(kit::Message("the session manager gave no inhibitor (%s): the screen may go dark during a staged call",
+                                       cookie.error().message));
     return;
   }
   m_cookie = *cookie;
@@ -73,7 +76,8 @@ void IdleInhibitor::release(GDBusConnection* session) {
                                                DesktopBus::kCallTimeoutMs, nullptr, error.out()));
   // The session manager also drops the inhibitor when the app leaves the bus, so a failed call costs
   // nothing beyond this run.
-  if (!reply) std::cerr << "pellimore: the session manager did not take back the screen inhibitor (" << error.message() << ")\n";
+  /* TRANSLATORS: %s is the D-Bus error. */
+  if (!reply) kit::logNoticeQuietly(kit::Message("the session manager did not take back the screen inhibitor (%s)", error.message()));
   m_cookie = 0;
 }
 

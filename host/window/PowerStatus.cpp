@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "host/window/BusReply.h"
+#include "platform/core/Log.h"
 
 namespace window {
 
@@ -50,7 +51,7 @@ std::optional<kit::Battery> PowerStatus::batteryOf(GVariant* properties) {
 
 void PowerStatus::start(GDBusConnection* system) {
   if (!system) {
-    std::cerr << "pellimore: no system bus: the status bar shows mains power, not the battery\n";
+    kit::logNoticeQuietly("no system bus: the status bar shows mains power, not the battery");
     return;
   }
   // Any change of the display device's properties is read again whole: a few properties, seldom.
@@ -73,15 +74,16 @@ void PowerStatus::read(GDBusConnection* system) {
   if (!reply) {
     // Said once: UPower stays away (a signal that comes later reads again, and may find it).
     if (!m_toldMissing)
-      std::cerr << "pellimore: UPower cannot be reached (" << error.message() << "): the status bar shows mains power\n";
+      /* TRANSLATORS: UPower is the power service; %s the D-Bus error. */
+      kit::logNoticeQuietly(kit::Message("UPower cannot be reached (%s): the status bar shows mains power", error.message()));
     m_toldMissing = true;
     m_bus.toMain([changed = m_changed] { changed(std::nullopt); });
     return;
   }
   if (const auto shape = reply::shaped(reply.v, "(a{sv})"); !shape) {
     if (!m_toldBad)
-      std::cerr << "pellimore: UPower gave no battery reading (" << shape.error().message
-                << "): the status bar shows mains power\n";
+      /* TRANSLATORS: UPower is the power service; %s the reason. */
+      kit::logNoticeQuietly(kit::Message("UPower gave no battery reading (%s): the status bar shows mains power", shape.error().message));
     m_toldBad = true;
     m_bus.toMain([changed = m_changed] { changed(std::nullopt); });
     return;

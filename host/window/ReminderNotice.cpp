@@ -5,6 +5,7 @@
 
 #include "host/window/AppId.h"
 #include "host/window/BusReply.h"
+#include "platform/core/Log.h"
 
 namespace window {
 
@@ -40,8 +41,9 @@ void ReminderNotice::subscribe(GDBusConnection* c) {
         if (!invoked) {
           // Said once: a service that sends malformed signals sends many.
           if (!self->m_toldBadSignal)
-            std::cerr << "pellimore: the notification service sent a malformed ActionInvoked (" << invoked.error().message
-                      << "): ignored\n";
+            /* TRANSLATORS: ActionInvoked is the name of a D-Bus signal; %s the reason. */
+            kit::logNoticeQuietly(kit::Message("the notification service sent a malformed ActionInvoked (%s): ignored",
+                                               invoked.error().message));
           self->m_toldBadSignal = true;
           return;
         }
@@ -57,7 +59,7 @@ int ReminderNotice::post(const std::string& title, const std::string& body) {
     if (m_unavailable) return;
     if (!c) {
       m_unavailable = true;
-      std::cerr << "pellimore: no session bus: the reminder shows in the window only\n";
+      kit::logNoticeQuietly("no session bus: the reminder shows in the window only");
       return;
     }
     subscribe(c);
@@ -77,15 +79,16 @@ int ReminderNotice::post(const std::string& title, const std::string& body) {
         nullptr, G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, error.out()));
     if (!reply) {
       m_unavailable = true;
-      std::cerr << "pellimore: no notification service (" << error.message()
-                << "): the reminder shows in the window only\n";
+      /* TRANSLATORS: %s is the D-Bus error. */
+      kit::logNoticeQuietly(kit::Message("no notification service (%s): the reminder shows in the window only", error.message()));
       return;
     }
     const auto id = reply::nonZeroUint(reply.v);
     if (!id) {
       m_unavailable = true;
-      std::cerr << "pellimore: the notification service gave no notification (" << id.error().message
-                << "): the reminder shows in the window only\n";
+      /* TRANSLATORS: %s is the reason. */
+      kit::logNoticeQuietly(kit::Message("the notification service gave no notification (%s): the reminder shows in the window only",
+                                         id.error().message));
       return;
     }
     m_ids[number] = *id;

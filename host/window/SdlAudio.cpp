@@ -32,9 +32,9 @@ void SdlAudio::noDevice() {
   // What it means for the user, once; SDL's own words ("ALSA: Couldn't open audio device: Host is down")
   // are a detail for the journal, or standard error with --verbose.
   if (!m_told) {
-    std::cerr << "pellimore: no sound: no sound device or sound server could be opened, so calls ring silently"
-                 " (--verbose tells why)\n";
-    kit::logDetail(std::string("no sound: ") + SDL_GetError());
+    kit::logNoticeQuietly("no sound: no sound device or sound server could be opened, so calls ring silently (--verbose tells why)");
+    /* TRANSLATORS: %s is the reason (the sound library's words). */
+    kit::logDetail(kit::Message("no sound: %s", SDL_GetError()));
   }
   m_told = true;
   if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -16,7 +16,8 @@ std::string SdlClipboard::text() const {
 }
 
 void SdlClipboard::setText(const std::string& text) {
-  if (SDL_SetClipboardText(text.c_str()) != 0) kit::logNotice(std::string("the clipboard did not take the text: ") + SDL_GetError());
+  /* TRANSLATORS: %s is SDL's reason. */
+  if (SDL_SetClipboardText(text.c_str()) != 0) kit::logNotice(kit::Message("the clipboard did not take the text: %s", SDL_GetError()));
 }
 
 }  // namespace window

@@ -15,6 +15,7 @@
 
 #include "host/window/AppId.h"
 #include "host/window/BusReply.h"
+#include "platform/core/Log.h"
 
 namespace window {
 
@@ -146,7 +147,8 @@ InstanceName::InstanceName(DesktopBus& bus, const std::filesystem::path& store,
     m_object = g_dbus_connection_register_object(c, kObjectPath, node->interfaces[0], &vtable, this, nullptr, error.out());
     g_dbus_node_info_unref(node);
     if (!m_object) {
-      std::cerr << "pellimore: a second start cannot raise this window (" << error.message() << ")\n";
+      /* TRANSLATORS: %s is the D-Bus error. */
+      kit::logNoticeQuietly(kit::Message("a second start cannot raise this window (%s)", error.message()));
       return;
     }
     m_connection = c;

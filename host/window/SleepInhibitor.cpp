@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "host/window/BusReply.h"
+#include "platform/core/Log.h"
 
 namespace window {
 
@@ -27,7 +28,7 @@ void SleepInhibitor::take(GDBusConnection* system) {
   if (m_fd.get() >= 0 || m_unavailable) return;
   if (!system) {
     m_unavailable = true;
-    std::cerr << "pellimore: no system bus: the machine may sleep before a staged call comes\n";
+    kit::logNoticeQuietly("no system bus: the machine may sleep before a staged call comes");
     return;
   }
   GUnixFDList* fds = nullptr;
@@ -38,8 +39,8 @@ void SleepInhibitor::take(GDBusConnection* system) {
       G_DBUS_CALL_FLAGS_NONE, DesktopBus::kCallTimeoutMs, nullptr, &fds, nullptr, error.out()));
   if (!reply) {
     m_unavailable = true;
-    std::cerr << "pellimore: logind cannot be reached (" << error.message()
-              << "): the machine may sleep before a staged call comes\n";
+    /* TRANSLATORS: logind is the system's session service; %s the D-Bus error. */
+    kit::logNoticeQuietly(kit::Message("logind cannot be reached (%s): the machine may sleep before a staged call comes", error.message()));
     return;
   }
   auto fd = reply::handle(reply.v, fds);
@@ -48,8 +49,9 @@ void SleepInhibitor::take(GDBusConnection* system) {
     // Asked again at the next Start: a peer that answered badly once may not the next time, and the
     // line is said once.
     if (!m_toldBad)
-      std::cerr << "pellimore: logind gave no inhibitor (" << fd.error().message
-                << "): the machine may sleep before a staged call comes\n";
+      /* TRANSLATORS: logind is the system's session service; %s the reason. */
+      kit::logNoticeQuietly(kit::Message("logind gave no inhibitor (%s): the machine may sleep before a staged call comes",
+                                         fd.error().message));
     m_toldBad = true;
     return;
   }

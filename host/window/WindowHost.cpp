@@ -47,6 +47,7 @@
 #include "render/FontWarmup.h"
 #include "render/RenderCache.h"
 #include "render/ThumbnailLoader.h"
+#include "platform/core/Translation.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ using kit::Nanos;
 constexpr Nanos kScreenSaverPing = std::chrono::seconds(20);
 
 int noDisplay(const std::string& why) {
-  std::cerr << "pellimore: cannot open a display (" << why << "); run `pellimore --headless` to use it without one\n";
+  /* TRANSLATORS: %s is the reason (the display library's words). */
+  kit::logNoticeQuietly(kit::Message("cannot open a display (%s); run `pellimore --headless` to use it without one", why));
   return 2;
 }
 
@@ -253,10 +255,10 @@ class Host {
     if (m_activation.onWayland() && !m_saidRaiseWithoutToken) {
       m_saidRaiseWithoutToken = true;
       kit::logNoticeQuietly(m_activation.available()
-                                ? "the window was asked for without an activation token: the compositor may keep "
-                                  "another window in front"
-                                : "the compositor offers no window activation (xdg_activation_v1): it may keep "
-                                  "another window in front");
+                                ? N_("the window was asked for without an activation token: the compositor may keep "
+                                     "another window in front")
+                                : N_("the compositor offers no window activation (xdg_activation_v1): it may keep "
+                                     "another window in front"));
     }
     SDL_RaiseWindow(m_screen.window());
   }
@@ -347,7 +349,8 @@ class Host {
       m_lastDrawn = now;
     }
     if (!shown && !m_toldDrawError) {
-      std::cerr << "pellimore: a frame could not be shown: " << presented.error().message << '\n';
+      /* TRANSLATORS: %s is the reason (the display library's words). */
+      kit::logNoticeQuietly(kit::Message("a frame could not be shown: %s", presented.error().message));
       m_toldDrawError = true;
     }
     m_exposed = false;
@@ -478,7 +481,7 @@ int runWindow(const CommandLine& cl) {
   if (const auto problem = window::runtimeFolderProblem()) {
     kit::logNoticeQuietly("this session has no runtime folder (XDG_RUNTIME_DIR), so the sound server and the "
                           "desktop's services may be out of reach (--verbose tells more)");
-    kit::logDetail(*problem);
+    kit::logDetail(kit::Message::verbatim(*problem));
   }
   SDL_StopTextInput();  // SDL starts with text input on; it follows the field being edited
 
@@ -493,16 +496,17 @@ int runWindow(const CommandLine& cl) {
     const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
     const kit::Result<void> raised = window::activateRunningInstance(paths.defaults, token ? token : "");
     if (raised) {
-      std::cerr << "pellimore: Pellimore is already running; its window was raised\n";
+      kit::logNoticeQuietly("Pellimore is already running; its window was raised");
       return 0;
     }
-    std::cerr << "pellimore: Pellimore is already running on " << paths.defaults.string()
-              << " and its window could not be raised (" << raised.error().message << ")\n";
+    /* TRANSLATORS: %1$s is the settings file, %2$s the reason. */
+    kit::logNoticeQuietly(kit::Message("Pellimore is already running on %s and its window could not be raised (%s)",
+                                       paths.defaults.string(), raised.error().message));
     return 1;
   }
   if (lock.state() == window::InstanceLock::State::Unavailable)
-    std::cerr << "pellimore: cannot lock " << lock.path().string() << " (" << lock.why()
-              << "): a second start will not be noticed\n";
+    /* TRANSLATORS: %1$s is the lock file, %2$s the system's reason. */
+    kit::logNoticeQuietly(kit::Message("cannot lock %s (%s): a second start will not be noticed", lock.path().string(), lock.why()));
 
   window::ScreenOptions options;
   options.scale = cl.scale;

@@ -75,8 +75,11 @@ void NSLog(std::string_view text) {
       } else if (!g_routing.toldMissing) {
         // No journal (a container, a system without systemd): developer lines are dropped, said once.
         g_routing.toldMissing = true;
-        std::cerr << "pellimore: no system journal (" << g_routing.missingJournal
-                  << "), so diagnostic lines are not kept; --verbose prints them\n";
+        /* TRANSLATORS: %s is the journal's socket, a file name. */
+        std::cerr << kPrefix << Message("no system journal (%s), so diagnostic lines are not kept; --verbose prints them",
+                                        g_routing.missingJournal)
+                                    .inUserLanguage()
+                  << '\n';
       }
       break;
     case Diagnostics::HostOnly: break;
@@ -84,27 +87,24 @@ void NSLog(std::string_view text) {
   toHost(line);
 }
 
-void logDetail(std::string_view text) {
+void logDetail(const Message& detail) {
   switch (g_routing.diagnostics) {
-    case Diagnostics::StandardError: std::cerr << kPrefix << text << '\n'; break;
+    case Diagnostics::StandardError: std::cerr << kPrefix << detail.inUserLanguage() << '\n'; break;
     case Diagnostics::Journal:
-      if (g_routing.journal) toJournal(text, LOG_INFO);
+      if (g_routing.journal) toJournal(detail.english(), LOG_INFO);
       break;
     case Diagnostics::HostOnly: break;
   }
 }
 
-void logNoticeQuietly(std::string_view text) {
-  std::string line(text);
-  // A notice written for the user already (the settings store's) carries the prefix: once is enough.
-  if (line.starts_with(kPrefix)) line.erase(0, kPrefix.size());
-  std::cerr << kPrefix << line << '\n';
-  if (g_routing.journal) toJournal(line, LOG_WARNING);
+void logNoticeQuietly(const Message& notice) {
+  std::cerr << kPrefix << notice.inUserLanguage() << '\n';
+  if (g_routing.journal) toJournal(notice.english(), LOG_WARNING);
 }
 
-void logNotice(std::string_view text) {
-  logNoticeQuietly(text);
-  toHost(std::string(text));
+void logNotice(const Message& notice) {
+  logNoticeQuietly(notice);
+  toHost(notice.english());
 }
 
 }  // namespace kit

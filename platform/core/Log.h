@@ -6,19 +6,25 @@
 //  - logNotice: what the user must read (a settings store set aside, no sound, a file that could not
 //    be read). Always on standard error, prefixed "pellimore: ", and in the journal too when it is used.
 // Every line of either kind also reaches the host, so the headless trace keeps them all.
+//
+// A notice is a Message: on standard error it reads in the user's language; the host and the journal
+// get its English text, a record that reads the same whatever the language of the run (the trace is
+// compared byte for byte; a developer searches the journal for the words in the code).
 #include <string_view>
+
+#include "platform/core/Message.h"
 
 namespace kit {
 
 void NSLog(std::string_view text);
-void logNotice(std::string_view text);
+void logNotice(const Message& notice);
 // A notice that must not reach the host: one from a thread other than the main one (the host hears only
 // the main thread), or one the host already shows in its own way. Standard error and the journal.
-void logNoticeQuietly(std::string_view text);
+void logNoticeQuietly(const Message& notice);
 // The details behind a notice, in a library's own words ("ALSA: Couldn't open audio device: Host is
 // down"): routed as diagnostics are (the journal; standard error with --verbose), prefixed "pellimore: ",
 // and not to the host.
-void logDetail(std::string_view text);
+void logDetail(const Message& detail);
 
 enum class Diagnostics {
   StandardError,  // as before any host chooses (tests, tools)

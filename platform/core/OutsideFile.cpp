@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/Translation.h"
+
 namespace kit {
 
 namespace {
@@ -36,20 +38,22 @@ bool isRegularFile(const std::filesystem::path& file) {
 }
 
 Result<std::string> readOutsideFile(const std::filesystem::path& file, std::uintmax_t limit, FileKinds kinds) {
-  const auto refused = [&](std::string why) { return fail(Error{std::move(why), file.string()}); };
+  const auto refused = [&](const Message& why) { return fail(Error::ours(why, file.string())); };
   // Every reason reads after "it": "is a folder, not a file", "cannot be read (Too many open files)".
-  const auto systemSaid = [&](int err) { return refused("cannot be read (" + std::string(std::strerror(err)) + ")"); };
+  /* TRANSLATORS: what is wrong with a file; %s is the system's reason. */
+  const auto systemSaid = [&](int err) { return refused(Message("cannot be read (%s)", std::strerror(err))); };
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return systemSaid(errno);
-  if (S_ISDIR(st.st_mode)) return refused("is a folder, not a file");
+  if (S_ISDIR(st.st_mode)) return refused(N_("is a folder, not a file"));
   const bool regular = S_ISREG(st.st_mode);
-  if (!regular && kinds == FileKinds::RegularOnly) return refused("is not a regular file");
+  if (!regular && kinds == FileKinds::RegularOnly) return refused(N_("is not a regular file"));
   // O_NONBLOCK keeps a FIFO swapped in since the look above from blocking the open.
   Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regular ? O_NONBLOCK : 0)));
   if (in.fd < 0) return systemSaid(errno);
   if (::fstat(in.fd, &st) != 0 || (kinds == FileKinds::RegularOnly && !S_ISREG(st.st_mode)))
-    return refused("is not a regular file");
-  const auto tooLarge = [&] { return refused("is larger than " + describeBytes(limit)); };
+    return refused(N_("is not a regular file"));
+  /* TRANSLATORS: what is wrong with a file; %s is a size ("8 MB"). */
+  const auto tooLarge = [&] { return refused(Message("is larger than %s", describeBytes(limit))); };
   if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > limit) return tooLarge();
   std::string bytes;
   char chunk[64 * 1024];

@@ -10,6 +10,8 @@
 #include <utility>
 #include <variant>
 
+#include "platform/core/Message.h"
+
 namespace kit {
 
 // Why something failed, in words for the user, and the file (and place in it) it is about where there
@@ -20,10 +22,21 @@ struct Error {
   explicit Error(std::string why, std::string about = {}, int atLine = 0, int atColumn = 0)
       : message(std::move(why)), file(std::move(about)), line(atLine), column(atColumn) {}
 
+  // A reason in words of ours and values (Message.h): `message` is its English text, and a notice can
+  // show it in the user's language.
+  static Error ours(const Message& why, std::string about = {}) {
+    Error error(why.english(), std::move(about));
+    error.said = why;
+    return error;
+  }
+  // The message for a notice: in the user's language where it was made with ours(), else as it is.
+  [[nodiscard]] Message words() const { return said.empty() ? Message::verbatim(message) : said; }
+
   std::string message;
   std::string file;
   int line = 0;    // from 1; 0 when there is none
   int column = 0;  // from 1; 0 when there is none
+  Message said;    // empty unless made with ours()
 
   // "file:line:column: message", "file: message" without a line, the message alone without a file.
   [[nodiscard]] std::string describe() const {

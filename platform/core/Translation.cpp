@@ -82,27 +82,6 @@ std::optional<std::vector<std::string>> fit(std::string_view text, std::string_v
   return values;
 }
 
-// `pattern`'s translation with `values` put in: %s in their order, or %1$s, %2$s where the words are
-// ordered otherwise.
-std::string fill(const std::string& translation, const std::vector<std::string>& values) {
-  std::string out;
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < translation.size(); ++i) {
-    if (translation[i] == '%' && i + 1 < translation.size() && translation[i + 1] == 's') {
-      if (next < values.size()) out += values[next++];
-      ++i;
-    } else if (translation[i] == '%' && i + 3 < translation.size() && translation[i + 1] >= '1' && translation[i + 1] <= '9' &&
-               translation[i + 2] == '$' && translation[i + 3] == 's') {
-      const std::size_t index = static_cast<std::size_t>(translation[i + 1] - '1');
-      if (index < values.size()) out += values[index];
-      i += 3;
-    } else {
-      out += translation[i];
-    }
-  }
-  return out;
-}
-
 std::string exact(const std::string& id) { return ::dgettext(kDomain, id.c_str()); }
 
 // A list of missed calls, each "NAME at TIME", translated item by item.
@@ -112,7 +91,7 @@ std::string missedCallItems(const std::string& list) {
     const std::size_t comma = list.find(", ", from);
     const std::string item = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
     const auto values = fit(item, kMissedCallItem);
-    out += values ? fill(exact(kMissedCallItem), *values) : item;
+    out += values ? withValues(exact(kMissedCallItem), *values) : item;
     if (comma == std::string::npos) break;
     out += ", ";
     from = comma + 2;
@@ -121,6 +100,35 @@ std::string missedCallItems(const std::string& list) {
 }
 
 }  // namespace
+
+std::string withValues(std::string_view pattern, const std::vector<std::string>& values) {
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    const char after = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+    if (c == '%' && after == 's') {
+      if (next < values.size()) out += values[next++];
+      ++i;
+    } else if (c == '%' && after == '%') {
+      out += '%';
+      ++i;
+    } else if (c == '%' && i + 3 < pattern.size() && after >= '1' && after <= '9' && pattern[i + 2] == '$' &&
+               pattern[i + 3] == 's') {
+      const auto index = static_cast<std::size_t>(after - '1');
+      if (index < values.size()) out += values[index];
+      i += 3;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string catalogueText(std::string_view id) {
+  if (id.empty()) return {};
+  return exact(std::string(id));
+}
 
 std::filesystem::path defaultLocaleDir() { return Bundle::defaultResourceDirectory().parent_path() / "locale"; }
 
@@ -152,7 +160,7 @@ std::string translated(std::string_view text) {
     const std::string translation = exact(pattern);
     if (translation == pattern) return id;  // English, or a language without it
     if (std::string_view(pattern).starts_with("%s calls")) values->back() = missedCallItems(values->back());
-    return fill(translation, *values);
+    return withValues(translation, *values);
   }
   return id;
 }

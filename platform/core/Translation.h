@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -31,5 +32,11 @@ void useLanguage(const std::string& language, const std::filesystem::path& local
 
 // `text` in the user's language; `text` itself when the catalogue has no translation (and for "").
 std::string translated(std::string_view text);
+
+// The catalogue's own translation of `id`, without fitting it to a pattern; `id` itself without one.
+std::string catalogueText(std::string_view id);
+// `pattern` (English or translated) with `values` put in: each %s takes the next value, %1$s, %2$s the
+// one of that place, %% is a %.
+std::string withValues(std::string_view pattern, const std::vector<std::string>& values);
 
 }  // namespace kit

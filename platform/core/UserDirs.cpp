@@ -30,7 +30,8 @@ Folders lookUp() {
     const char* value = std::getenv(name);
     if (!value || *value == '/') continue;
     // Quietly: the folders are looked up before any host listens, and from any thread.
-    if (*value) logNoticeQuietly(std::string(name) + " is not an absolute path (" + value + "); it is ignored");
+    /* TRANSLATORS: %1$s is the name of an environment variable (HOME), %2$s its value. */
+    if (*value) logNoticeQuietly(Message("%s is not an absolute path (%s); it is ignored", name, value));
     hidden.emplace_back(name, value);
     ::unsetenv(name);
   }

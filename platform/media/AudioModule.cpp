@@ -157,7 +157,8 @@ AudioModule* AudioModule::shared() {
   // Said from the main thread only, as the log is the platform's.
   if (!module && !state.told) {
     state.told = true;
-    logNotice("Sound is off: " + state.error);
+    /* TRANSLATORS: %s says why the sound module could not be loaded (a library's words). */
+    logNotice(Message("Sound is off: %s", state.error));
   }
   return module;
 }
@@ -175,7 +176,8 @@ void AudioModule::prepare(const std::filesystem::path& file, int sampleRate, int
     if (!info) return;  // the player made for it finds the same and says so
     if (info->seconds <= kWholeSeconds) {
       if (const auto pcm = module->decode(file, sampleRate, channels); !pcm)
-        logNoticeQuietly("no sound: " + pcm.error().message);  // a worker
+        /* TRANSLATORS: %s is the reason (the sound library's words). */
+        logNoticeQuietly(Message("no sound: %s", pcm.error().message));  // a worker
       return;
     }
     const auto identity = identify(file);

@@ -79,7 +79,8 @@ AudioPlayer AudioPlayer::initWithContentsOfURL(const URL& url) {
   if (!info) {
     // No player, as the platform gives none for a file it cannot open; the host hears of it as such, and
     // the reason goes to the console and the journal.
-    if (!info.error().message.empty()) logNoticeQuietly("no sound: " + info.error().message);
+    /* TRANSLATORS: %s is the reason (the sound library's words). */
+    if (!info.error().message.empty()) logNoticeQuietly(Message("no sound: %s", info.error().message));
     platform.observer().soundUnavailable(name);
     return AudioPlayer();
   }

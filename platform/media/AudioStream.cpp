@@ -53,14 +53,16 @@ void PcmStream::run(std::stop_token stop) {
   for (long play = 1;; ++play) {
     auto stream = m_module.openStream(m_file, m_rate, m_channels);
     if (!stream) {
-      logNoticeQuietly("no sound: " + stream.error().message);  // the stream's own thread
+      /* TRANSLATORS: %s is the reason (the sound library's words). */
+      logNoticeQuietly(Message("no sound: %s", stream.error().message));  // the stream's own thread
       return finish();
     }
     std::int64_t frames = 0;
     for (;;) {
       const auto read = (*stream)->read(chunk.data(), kChunkFrames);
       if (!read) {
-        logNoticeQuietly("no sound: " + read.error().message);  // the stream's own thread
+        /* TRANSLATORS: %s is the reason (the sound library's words). */
+        logNoticeQuietly(Message("no sound: %s", read.error().message));  // the stream's own thread
         return finish();
       }
       const std::int64_t got = *read;

@@ -46,7 +46,8 @@ struct Image::Files {
         std::vector<std::uint8_t>().swap(f.bytes);
       } else if (report) {
         f.tried = true;
-        logNotice("could not read the image " + f.name() + ": " + px.error().message);
+        /* TRANSLATORS: %1$s is the image's file name, %2$s the reason. */
+        logNotice(Message("could not read the image %s: %s", f.name(), px.error().message));
       }
     }
     return f.pixels;
@@ -120,7 +121,8 @@ Image Image::named(const std::string& name) {
     // Only the header is read now; the preferred file's gives the size in points.
     const auto info = codec::probeFile(file);
     if (!info) {
-      logNotice("could not read the image " + file.filename().string() + ": " + info.error().message);
+      /* TRANSLATORS: %1$s is the image's file name, %2$s the reason. */
+      logNotice(Message("could not read the image %s: %s", file.filename().string(), info.error().message));
       if (image) continue;  // a broken plain file beside a good double-resolution one: the latter serves
       return {};
     }

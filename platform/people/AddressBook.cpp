@@ -325,27 +325,29 @@ bool writtenFamilyNameFirst(std::string_view name) {
 }
 
 // One line when a file (or the desktop's book: `source` names it) went past the limits of what is read of it.
-void tellLimits(const std::string& source, std::size_t cardsBeyond, std::size_t cardsCut) {
+void tellLimits(const Message& source, std::size_t cardsBeyond, std::size_t cardsCut) {
   if (cardsBeyond == 0 && cardsCut == 0) return;
-  std::string what;
-  if (cardsBeyond > 0)
-    what = "the cards after the first " + std::to_string(kMaxCards) + " (" + std::to_string(cardsBeyond) + ") are left out";
-  if (cardsCut > 0) {
-    if (!what.empty()) what += "; ";
-    what += "in " + std::to_string(cardsCut) + (cardsCut == 1 ? " card" : " cards") + ", values longer than " +
-            std::to_string(kMaxValueBytes) + " bytes, numbers after the " + std::to_string(kMaxNumbers) +
-            "th and e-mail addresses after the " + std::to_string(kMaxEmails) + "th are left out";
-  }
-  logNotice(source + " is larger than what is read of it: " + what);
+  /* TRANSLATORS: %1$s is the most cards that are read, %2$s how many more the file holds. */
+  const Message beyond = Message("the cards after the first %s (%s) are left out", kMaxCards, cardsBeyond);
+  /* TRANSLATORS: %1$s is a number of cards; then the longest value in bytes, the most phone numbers and the most e-mail addresses a card keeps. */
+  const Message cut = cardsCut == 1 ? Message("in 1 card, values longer than %s bytes, numbers after the %sth and e-mail addresses after the %sth are left out",
+                                              kMaxValueBytes, kMaxNumbers, kMaxEmails)
+                                    /* TRANSLATORS: %1$s is a number of cards (2 or more); then the longest value in bytes, the most phone numbers and the most e-mail addresses a card keeps. */
+                                    : Message("in %s cards, values longer than %s bytes, numbers after the %sth and e-mail addresses after the %sth are left out",
+                                              cardsCut, kMaxValueBytes, kMaxNumbers, kMaxEmails);
+  const Message what = cardsBeyond == 0 ? cut : cardsCut == 0 ? beyond : Message("%s; %s", beyond, cut);
+  /* TRANSLATORS: %1$s names the contacts' source ("the contacts file NAME"), %2$s what is left out of it. */
+  logNotice(Message("%s is larger than what is read of it: %s", source, what));
 }
 
 void tellLimits(const std::filesystem::path& file, const SplitResult& split) {
-  tellLimits("the contacts file " + file.string(), split.cardsBeyond, split.cardsCut);
+  /* TRANSLATORS: %s is a file name; this begins a sentence. */
+  tellLimits(Message("the contacts file %s", file.string()), split.cardsBeyond, split.cardsCut);
 }
 
 // The failure, told to the user once, on its way back.
 Unexpected told(Error error) {
-  logNotice(error.message);
+  logNotice(error.words());
   return fail(std::move(error));
 }
 
@@ -487,7 +489,7 @@ void CardBatch::add(std::string_view vcard) {
 }
 
 Result<PeopleBook> readPeopleBook(const CardBatch& batch, bool tell) {
-  if (tell) tellLimits(batch.source(), batch.cardsBeyond(), batch.cardsCut());
+  if (tell) tellLimits(Message::verbatim(batch.source()), batch.cardsBeyond(), batch.cardsCut());
   auto reader = openContactsModule(contactsModulePath());
   if (!reader) return told(std::move(reader).error());
   PeopleBook book;
@@ -507,7 +509,7 @@ Result<PeopleBook> readPeopleBook(const std::vector<std::string>& cards) {
 Result<AddressBookContents> readVCards(const std::vector<std::string>& cards) {
   CardBatch batch("the desktop address book");
   for (const std::string& card : cards) batch.add(card);
-  tellLimits(batch.source(), batch.cardsBeyond(), batch.cardsCut());
+  tellLimits(Message::verbatim(batch.source()), batch.cardsBeyond(), batch.cardsCut());
   auto reader = openContactsModule(contactsModulePath());
   if (!reader) return told(std::move(reader).error());
   AddressBookContents book;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Translation.h"
 #include "platform/store/UserDefaults.h"
 
 namespace kit {
@@ -170,15 +171,18 @@ std::vector<std::string> companionsOf(const fs::path& file) {
 // whatever file it names, and writes there. Such a file beside the store that is not a plain file of its
 // own is never used: what it is, for the notice ("its write-ahead log F-wal is a symbolic link"); empty
 // when every one there is a plain file.
-std::string oddCompanion(const fs::path& file) {
+Message oddCompanion(const fs::path& file) {
   for (const std::string_view suffix : kCompanions) {
     const fs::path companion = file.string() + std::string(suffix);
     std::error_code ec;
     const fs::file_type type = fs::symlink_status(companion, ec).type();
     if (type == fs::file_type::not_found || type == fs::file_type::regular || type == fs::file_type::none) continue;
-    const std::string role = suffix == "-wal" ? "write-ahead log" : suffix == "-shm" ? "shared-memory index" : "rollback journal";
-    const std::string kind = type == fs::file_type::symlink ? "a symbolic link" : type == fs::file_type::directory ? "a folder" : "not a regular file";
-    return "its " + role + " " + companion.string() + " is " + kind + ", which is not followed";
+    const Message role = suffix == "-wal" ? N_("write-ahead log") : suffix == "-shm" ? N_("shared-memory index") : N_("rollback journal");
+    const Message kind = type == fs::file_type::symlink     ? N_("a symbolic link")
+                         : type == fs::file_type::directory ? N_("a folder")
+                                                            : N_("not a regular file");
+    /* TRANSLATORS: beside the settings store: %1$s is the kind of file ("write-ahead log"), %2$s its name, %3$s what it is ("a symbolic link"). */
+    return Message("its %s %s is %s, which is not followed", role, companion.string(), kind);
   }
   return {};
 }
@@ -200,24 +204,25 @@ Result<fs::path> setAside(const fs::path& file, const std::vector<std::string>& 
       if (!wasThere) {
         fs::remove(companion, ec);
       } else if (const int cerr = renameNoReplace(companion, aside.string() + suffix); cerr != 0) {
-        logNotice("could not move " + companion.string() + " aside: " + std::strerror(cerr));
+        /* TRANSLATORS: %1$s is a file name, %2$s the system's reason. */
+        logNotice(Message("could not move %s aside: %s", companion.string(), std::strerror(cerr)));
       }
     }
     return aside;
   }
-  return fail("too many files set aside already");
+  return fail(Error::ours(N_("too many files set aside already")));
 }
 
-std::string describe(Verdict verdict) {
+Message describe(Verdict verdict) {
   switch (verdict) {
-    case Verdict::NotADatabase: return "was not a database";
-    case Verdict::Damaged: return "was damaged";
-    case Verdict::ForeignTable: return "was a database of some other program";
+    case Verdict::NotADatabase: return N_("was not a database");
+    case Verdict::Damaged: return N_("was damaged");
+    case Verdict::ForeignTable: return N_("was a database of some other program");
     case Verdict::Fine:
     case Verdict::NeedsWriteAccess:
     case Verdict::Unusable: break;
   }
-  return "could not be read";
+  return N_("could not be read");
 }
 
 // Reads a good store that we may not write to. Without a WAL beside it, everything is in the file and
@@ -240,7 +245,7 @@ Result<void> readWithoutWriting(const fs::path& file, bool hasWal, std::map<std:
 // only another process holding the store: the preparation is tried again at the next synchronize.
 Result<void> prepareForWriting(sqlite3* db, bool& busy, std::chrono::milliseconds patience) {
   busy = false;
-  if (sqlite3_db_readonly(db, "main") == 1) return fail("the file is read-only");
+  if (sqlite3_db_readonly(db, "main") == 1) return fail(Error::ours(N_("the file is read-only")));
   const auto failed = [&](int rc) {
     busy = isBusy(rc);
     return fail(sqliteError(db, rc));
@@ -271,52 +276,61 @@ Result<void> prepareForWriting(sqlite3* db, bool& busy, std::chrono::millisecond
 OpenedStore openStore(const fs::path& file, BusyWaits& waits) {
   OpenedStore store;
   const std::string name = file.string();
-  auto runWithoutSaving = [&](const std::string& why) {
+  auto runWithoutSaving = [&](const Message& why) {
     store.db.reset();
-    store.notice = "pellimore: the settings store " + name + " " + why + "; running without saving";
+    /* TRANSLATORS: %1$s is the settings file; %2$s what is wrong with it ("cannot be read (REASON)"). */
+    store.notice = Message("the settings store %s %s; running without saving", name, why);
     return std::move(store);
   };
+  /* TRANSLATORS: what is wrong with the settings store; %s is the reason, often the system's or the database's words. */
+  auto cannotBeRead = [](const auto& reason) { return Message("cannot be read (%s)", reason); };
+  /* TRANSLATORS: what is wrong with the settings store; %s is the reason, often the system's or the database's words. */
+  auto cannotBeWritten = [](const auto& reason) { return Message("cannot be written (%s)", reason); };
 
   if (file.empty()) {
-    store.notice = "pellimore: no place was given for the settings store; running without saving";
+    store.notice = N_("no place was given for the settings store; running without saving");
     return store;
   }
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  if (ec) return runWithoutSaving("cannot be written (" + file.parent_path().string() + ": " + ec.message() + ")");
+  if (ec) return runWithoutSaving(cannotBeWritten(file.parent_path().string() + ": " + ec.message()));
 
   const fs::file_status status = fs::status(file, ec);
   const std::vector<std::string> companionsBefore = companionsOf(file);
-  if (const std::string odd = oddCompanion(file); !odd.empty()) {
+  if (const Message odd = oddCompanion(file); !odd.empty()) {
     // Nothing is moved or written: what the store's own file holds is read as it is, without the rest.
-    if (status.type() != fs::file_type::regular) return runWithoutSaving("is not used: " + odd);
+    /* TRANSLATORS: what is wrong with the settings store; %s says what is odd beside it. */
+    if (status.type() != fs::file_type::regular) return runWithoutSaving(Message("is not used: %s", odd));
     if (const auto read = readWithoutWriting(file, false, store.values); !read) {
       store.values.clear();
-      return runWithoutSaving("cannot be read (" + read.error().message + ") and " + odd);
+      /* TRANSLATORS: what is wrong with the settings store; %1$s is the reason it cannot be read, %2$s what is odd beside it. */
+      return runWithoutSaving(Message("cannot be read (%s) and %s", read.error().message, odd));
     }
-    return runWithoutSaving("is read as its own file holds it: " + odd);
+    /* TRANSLATORS: the settings store %s is read as ...; %s says what is odd beside it. */
+    return runWithoutSaving(Message("is read as its own file holds it: %s", odd));
   }
-  std::string setAsideBecause;  // non-empty: the thing in the way is to be moved aside
+  Message setAsideBecause;  // not empty: the thing in the way is to be moved aside
   if (status.type() == fs::file_type::not_found) {
     // A new store.
   } else if (status.type() == fs::file_type::directory) {
-    setAsideBecause = "was a folder, not a database";
+    setAsideBecause = N_("was a folder, not a database");
   } else if (status.type() != fs::file_type::regular) {
     // A FIFO or a device would block or mislead SQLite; nor is it ours to move.
-    return runWithoutSaving("is not a regular file");
+    return runWithoutSaving(N_("is not a regular file"));
   } else {
     // An unreadable file is left alone: it may be a good store we are merely not allowed to see.
     // Opened, not asked of access(): that answers for the real user, not for the rights we open with.
     if (const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) ::close(fd);
-    else return runWithoutSaving("cannot be read (" + std::string(std::strerror(errno)) + ")");
+    else return runWithoutSaving(cannotBeRead(std::strerror(errno)));
     auto opened = openDatabase(file.string(), SQLITE_OPEN_READWRITE, &waits);
-    if (!opened) return runWithoutSaving("cannot be opened (" + opened.error().message + ")");
+    /* TRANSLATORS: what is wrong with the settings store; %s is the database's reason. */
+    if (!opened) return runWithoutSaving(Message("cannot be opened (%s)", opened.error().message));
     SqliteHandle existing = std::move(*opened);
     // Closing the last connection checkpoints the WAL into the file and deletes it: a file found bad
     // must keep its WAL, and keep its own bytes, for whoever looks at it later.
     sqlite3_db_config(existing.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec) return runWithoutSaving("cannot be read (" + ec.message() + ")");
+    if (ec) return runWithoutSaving(cannotBeRead(ec.message()));
     // Reading a store in WAL mode never waits for a writer; one that is not yet waits out a commit.
     waits.allowed = BusyWaits::kCommit;
     const Probe look = probe(existing.get(), size);
@@ -326,11 +340,11 @@ OpenedStore openStore(const fs::path& file, BusyWaits& waits) {
       const bool hasWal = std::find(companionsBefore.begin(), companionsBefore.end(), "-wal") != companionsBefore.end();
       if (!readWithoutWriting(file, hasWal, store.values)) {
         store.values.clear();
-        return runWithoutSaving("cannot be read (" + look.reason + ")");
+        return runWithoutSaving(cannotBeRead(look.reason));
       }
-      return runWithoutSaving("cannot be written (" + look.reason + ")");
+      return runWithoutSaving(cannotBeWritten(look.reason));
     }
-    if (look.verdict == Verdict::Unusable) return runWithoutSaving("cannot be read (" + look.reason + ")");
+    if (look.verdict == Verdict::Unusable) return runWithoutSaving(cannotBeRead(look.reason));
     if (look.verdict != Verdict::Fine) {
       setAsideBecause = describe(look.verdict);
     } else {
@@ -342,10 +356,10 @@ OpenedStore openStore(const fs::path& file, BusyWaits& waits) {
         if (look.hasTable) {
           if (const auto loaded = loadEntries(existing.get(), store.values); !loaded) {
             store.values.clear();
-            return runWithoutSaving("cannot be read (" + loaded.error().message + ")");
+            return runWithoutSaving(cannotBeRead(loaded.error().message));
           }
         }
-        return runWithoutSaving("cannot be written (" + prepared.error().message + ")");
+        return runWithoutSaving(cannotBeWritten(prepared.error().words()));
       }
       // Values are read when first asked for: a large photo under "image" costs nothing at launch.
       sqlite3_db_config(existing.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -358,24 +372,24 @@ OpenedStore openStore(const fs::path& file, BusyWaits& waits) {
   std::string keptAs;
   if (!setAsideBecause.empty()) {
     const auto aside = setAside(file, companionsBefore);
-    if (!aside) return runWithoutSaving(setAsideBecause + " and cannot be moved aside (" + aside.error().message + ")");
+    /* TRANSLATORS: what is wrong with the settings store; %1$s what was found ("was a folder, not a database"), %2$s the system's reason. */
+    if (!aside) return runWithoutSaving(Message("%s and cannot be moved aside (%s)", setAsideBecause, aside.error().words()));
     keptAs = aside->string();
   }
   auto fresh = openDatabase(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &waits);
   bool busy = false;
   const Result<void> prepared = fresh ? prepareForWriting(fresh->get(), busy, patienceOf(&waits)) : Result<void>(fail(fresh.error()));
   if (!prepared && !busy) {
-    const std::string& error = prepared.error().message;
-    const std::string why = keptAs.empty() ? "cannot be written (" + error + ")"
-                                           : setAsideBecause + "; kept it as " + keptAs +
-                                                 " but a new one cannot be written (" + error + ")";
-    return runWithoutSaving(why);
+    const Message error = prepared.error().words();
+    /* TRANSLATORS: what is wrong with the settings store; %1$s what was found ("was a folder, not a database"), %2$s the name it was kept under, %3$s the reason. */
+    return runWithoutSaving(keptAs.empty() ? cannotBeWritten(error)
+                                           : Message("%s; kept it as %s but a new one cannot be written (%s)", setAsideBecause, keptAs, error));
   }
   store.db = std::move(*fresh);
   store.ready = prepared.has_value();
   if (!keptAs.empty())
-    store.notice = "pellimore: the settings store " + name + " " + setAsideBecause + "; kept it as " + keptAs +
-                   " and started a new one";
+    /* TRANSLATORS: %1$s is the settings file, %2$s what was found ("was a folder, not a database"), %3$s the name it was kept under. */
+    store.notice = Message("the settings store %s %s; kept it as %s and started a new one", name, setAsideBecause, keptAs);
   return store;
 }
 
@@ -383,7 +397,7 @@ Result<void> checkGivenStore(const fs::path& file) {
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   if (status.type() == fs::file_type::not_found) return {};
-  if (status.type() == fs::file_type::directory) return fail("is a folder, not a settings store");
+  if (status.type() == fs::file_type::directory) return fail(Error::ours(N_("is a folder, not a settings store")));
   // Anything else that is not a regular file (a FIFO, a device) is left alone at open, never moved.
   if (status.type() != fs::file_type::regular) return {};
   if (fs::file_size(file, ec) == 0 && !ec) return {};
@@ -395,12 +409,12 @@ Result<void> checkGivenStore(const fs::path& file) {
   const ssize_t got = ::read(fd, head, sizeof head);
   ::close(fd);
   if (got != static_cast<ssize_t>(sizeof head) || std::string_view(head, sizeof head) != kSqliteHeader)
-    return fail("is not a settings store (it is no SQLite database)");
+    return fail(Error::ours(N_("is not a settings store (it is no SQLite database)")));
   // A good database of some other program, or one whose shape is not ours.
   const auto other = openDatabase(fileUri(file) + "?mode=ro", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
   if (!other) return {};
   if (shapeOf(other->get()).verdict == Verdict::ForeignTable)
-    return fail("is the database of some other program, not a settings store");
+    return fail(Error::ours(N_("is the database of some other program, not a settings store")));
   return {};  // ours, or damaged: set aside at open
 }
 

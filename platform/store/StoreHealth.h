@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/core/Message.h"
 #include "platform/core/Observer.h"
 #include "platform/core/Result.h"
 #include "platform/store/Sqlite.h"
@@ -20,7 +21,7 @@ struct OpenedStore {
   SqliteHandle db;
   bool ready = false;                           // in WAL mode with our table: writes can go
   std::map<std::string, DefaultsValue> values;  // only without a database to read from later
-  std::string notice;
+  Message notice;  // empty when the store was fine
 };
 
 // The store's connection waits for another process's lock as `waits` says (it must outlive it).

@@ -50,9 +50,11 @@ UserDefaults::UserDefaults(fs::path file) : m_file(std::move(file)), m_db(std::m
     m_db.reset();
   }
   for (auto& [key, value] : store.values) m_values[key] = std::move(value);
-  m_notice = std::move(store.notice);
   // The host shows it as its own notice; the console and the journal have it even where no host shows it.
-  if (!m_notice.empty()) logNoticeQuietly(m_notice);
+  if (!store.notice.empty()) {
+    m_notice = "pellimore: " + store.notice.english();
+    logNoticeQuietly(store.notice);
+  }
 }
 
 UserDefaults::~UserDefaults() {
@@ -65,8 +67,13 @@ UserDefaults::~UserDefaults() {
   m_db->waits.bePatient();
   if (writePending()) return;
   // Quietly: the host may be gone already.
-  logNoticeQuietly("could not save the settings to " + m_file.string() + " (" + m_db->lastError + "); " +
-            std::to_string(m_pending.size()) + (m_pending.size() == 1 ? " change was" : " changes were") + " not saved");
+  if (m_pending.size() == 1)
+    /* TRANSLATORS: %1$s is the settings file, %2$s the database's reason. */
+    logNoticeQuietly(Message("could not save the settings to %s (%s); 1 change was not saved", m_file.string(), m_db->lastError));
+  else
+    /* TRANSLATORS: %1$s is the settings file, %2$s the database's reason, %3$s a number of changes (2 or more). */
+    logNoticeQuietly(Message("could not save the settings to %s (%s); %s changes were not saved", m_file.string(),
+                             m_db->lastError, m_pending.size()));
 }
 
 bool UserDefaults::ensureReady() {
@@ -215,8 +222,9 @@ void UserDefaults::heldUp() {
   retryLater();
   if (m_db->heldUp) return;
   m_db->heldUp = true;
-  logNotice("the settings store " + m_file.string() + " is locked by another process; the changes are kept and " +
-            "written when it is free");
+  /* TRANSLATORS: %s is the settings file. */
+  logNotice(Message("the settings store %s is locked by another process; the changes are kept and written when it is free",
+                    m_file.string()));
   report([](Observer& observer) { observer.defaultsHeldUp(true); });
 }
 
@@ -241,7 +249,8 @@ bool UserDefaults::synchronize() {
   RunLoop::invalidate(m_db->retry);
   if (m_db->heldUp) {
     m_db->heldUp = false;
-    logNotice("the settings store " + m_file.string() + " is free again; the changes held are written");
+    /* TRANSLATORS: %s is the settings file. */
+    logNotice(Message("the settings store %s is free again; the changes held are written", m_file.string()));
     report([](Observer& observer) { observer.defaultsHeldUp(false); });
   }
   report([](Observer& observer) { observer.defaultsSynchronized(); });

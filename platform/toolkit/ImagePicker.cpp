@@ -55,8 +55,10 @@ Result<void> ImagePickerController::pick(const std::filesystem::path& file) {
   const int height = std::max(kLargestPhotoDrawnHeight, static_cast<int>(std::ceil(screen.height * scale)));
   const auto image = Image::fromFile(chosen, DecodeSize{kMaxPhotoDimension, width, height});
   if (!image) {
-    Error refused("could not read the photo " + file.string() + ": " + image.error().message);
-    logNotice(refused.message);
+    /* TRANSLATORS: %1$s is the photo's file name, %2$s the reason. */
+    const Message notice = Message("could not read the photo %s: %s", file.string(), image.error().message);
+    Error refused(notice.english());
+    logNotice(notice);
     return fail(std::move(refused));
   }
   // The delegate usually dismisses us from inside the callback: stay alive until it returns.

@@ -5,6 +5,15 @@
 #include "platform/toolkit/Platform.h"
 #include "platform/toolkit/SheetLayout.h"
 
+namespace {
+
+void tellSkipped(int cards) {
+  /* TRANSLATORS: %s is a number of contact cards. */
+  kit::logNotice(kit::Message("%s contact cards could not be read", cards));
+}
+
+}  // namespace
+
 namespace kit {
 
 PeoplePickerNavigationController::PeoplePickerNavigationController() {
@@ -14,7 +23,7 @@ PeoplePickerNavigationController::PeoplePickerNavigationController() {
   m_progress = source.progress();
   if (!m_loading && m_people->skippedCards > 0) {
     m_told = true;
-    logNotice(std::to_string(m_people->skippedCards) + " contact cards could not be read");
+    tellSkipped(m_people->skippedCards);
   }
 }
 
@@ -24,7 +33,7 @@ void PeoplePickerNavigationController::offer(std::shared_ptr<const PeopleBook> b
   m_progress = progress;
   if (!m_loading && !m_told && m_people->skippedCards > 0) {
     m_told = true;
-    logNotice(std::to_string(m_people->skippedCards) + " contact cards could not be read");
+    tellSkipped(m_people->skippedCards);
   }
   setNeedsDisplay();  // the sheet on the screen lists the old people until it is drawn again
 }

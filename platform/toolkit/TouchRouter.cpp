@@ -197,7 +197,8 @@ void TouchRouter::paste() {
   m_focus.setPreedit({});
   bool cut = false;
   m_focus.edit([&](TextEdit& e) { cut = e.insert(text); });
-  if (cut) logNotice("the pasted text was cut: a field holds at most " + std::to_string(kMaxFieldCharacters) + " characters");
+  /* TRANSLATORS: %s is a number of characters. */
+  if (cut) logNotice(Message("the pasted text was cut: a field holds at most %s characters", kMaxFieldCharacters));
 }
 
 void TouchRouter::setPreedit(std::string_view utf8) {

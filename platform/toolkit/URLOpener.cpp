@@ -178,7 +178,8 @@ Application& Application::sharedApplication() {
 
 void Application::openURL(const URL& url, std::function<void(bool opened)> done) {
   if (!Platform::exists()) {
-    logNotice("no platform to open " + url.string);
+    /* TRANSLATORS: %s is a web address. */
+    logNotice(Message("no platform to open %s", url.string));
     if (done) done(false);
     return;
   }
@@ -186,7 +187,8 @@ void Application::openURL(const URL& url, std::function<void(bool opened)> done)
   platform.observer().urlOpened(url.string);
   std::string address = url.string.substr(0, 200);
   platform.urlOpener().open(url.string, [address, done = std::move(done)](const OpenOutcome& outcome) {
-    if (!outcome) logNotice("could not open " + address + ": " + outcome.error().message);
+    /* TRANSLATORS: %1$s is a web address, %2$s the reason. */
+    if (!outcome) logNotice(Message("could not open %s: %s", address, outcome.error().message));
     if (done) done(outcome.has_value());
   });
 }

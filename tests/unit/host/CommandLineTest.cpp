@@ -98,7 +98,9 @@ TEST(CommandLine, RefusesMistakesWithAMessage) {
 
 // A mistake is told in one line that points at --help, not with the whole help.
 TEST(CommandLine, AMistakeIsOneLineWithTheHint) {
-  const std::string line = usageError("unknown option '--bogus'");
+  CommandLineError error;
+  ASSERT_FALSE(parseCommandLine({"--bogus"}, error));
+  const std::string line = usageError(error);
   EXPECT_EQ(line, "pellimore: unknown option '--bogus' (pellimore --help lists the options)\n");
   EXPECT_EQ(line.find('\n'), line.size() - 1);
 }
