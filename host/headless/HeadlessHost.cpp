@@ -352,7 +352,7 @@ int HeadlessHost::run(std::string_view script, const std::string& scriptName) {
   try {
     commands = parseScript(script);
   } catch (const ScriptError& e) {
-    m_errors << scriptName << ":" << e.line() << ": " << e.what() << '\n';
+    m_errors << scriptName << ":" << e.line() << ": " << e.said().inUserLanguage() << '\n';
     return 2;
   }
   // A trace that did not reach its reader is a failed run, whatever the script did.

@@ -7,6 +7,23 @@
 
 namespace headless {
 
+namespace {
+
+// "'tap' takes 1 argument, not 0", "'slide' takes 2 or 3 arguments, not 1"; the command's name is typed
+// as it is in every language.
+kit::Message wrongCount(const std::string& command, std::size_t least, std::size_t most, std::size_t given) {
+  /* TRANSLATORS: %1$s is a command of the script (kept as typed), %2$s and %3$s numbers. */
+  if (least == most && most == 1) return kit::Message("'%s' takes %s argument, not %s", command, least, given);
+  /* TRANSLATORS: %1$s is a command of the script (kept as typed), %2$s and %3$s numbers. */
+  if (least == most) return kit::Message("'%s' takes %s arguments, not %s", command, least, given);
+  /* TRANSLATORS: %1$s is a command of the script (kept as typed), the others numbers. */
+  if (most == 1) return kit::Message("'%s' takes %s or %s argument, not %s", command, least, most, given);
+  /* TRANSLATORS: %1$s is a command of the script (kept as typed), the others numbers. */
+  return kit::Message("'%s' takes %s or %s arguments, not %s", command, least, most, given);
+}
+
+}  // namespace
+
 std::vector<std::string> splitWords(std::string_view line, int lineNumber) {
   std::vector<std::string> words;
   std::size_t i = 0;
@@ -32,7 +49,8 @@ std::vector<std::string> splitWords(std::string_view line, int lineNumber) {
           char e = line[i++];
           if (e == '"' || e == '\\') word += e;
           else if (e == 'n') word += '\n';
-          else throw ScriptError(lineNumber, std::string("unknown escape \\") + e + " (use \\\", \\\\ or \\n)");
+          /* TRANSLATORS: %s is the letter after the backslash; \", \\ and \n are typed as they are. */
+          else throw ScriptError(lineNumber, kit::Message("unknown escape \\%s (use \\\", \\\\ or \\n)", std::string(1, e)));
         } else {
           word += d;
         }
@@ -57,15 +75,17 @@ double parseNumber(const std::string& word, int line, bool allowNegative) {
   const char* end = word.data() + word.size();
   auto [ptr, ec] = std::from_chars(begin, end, v, std::chars_format::fixed);
   if (ec != std::errc() || ptr != end || !std::isfinite(v))
-    throw ScriptError(line, "'" + word + "' is not a number");
-  if (!allowNegative && v < 0) throw ScriptError(line, "'" + word + "' cannot be negative");
+    /* TRANSLATORS: %s is a word of the script. */
+    throw ScriptError(line, kit::Message("'%s' is not a number", word));
+  /* TRANSLATORS: %s is a word of the script. */
+  if (!allowNegative && v < 0) throw ScriptError(line, kit::Message("'%s' cannot be negative", word));
   return v;
 }
 
 long parseIndex(const std::string& word, int line) {
   long v = 0;
   auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-  if (ec != std::errc() || ptr != word.data() + word.size()) throw ScriptError(line, "'" + word + "' is not a whole number");
+  if (ec != std::errc() || ptr != word.data() + word.size()) throw ScriptError(line, kit::Message("'%s' is not a whole number", word));
   return v;
 }
 
@@ -78,7 +98,8 @@ std::pair<int, int> parseClockTime(const std::string& word, int line) {
   };
   if (colon == std::string::npos || !whole(std::string_view(word).substr(0, colon), hour) ||
       !whole(std::string_view(word).substr(colon + 1), minute) || hour < 0 || hour > 23 || minute < 0 || minute > 59)
-    throw ScriptError(line, "'" + word + "' is not a time of day (HH:MM, 00:00 to 23:59)");
+    /* TRANSLATORS: %s is a word of the script; HH:MM may be translated. */
+    throw ScriptError(line, kit::Message("'%s' is not a time of day (HH:MM, 00:00 to 23:59)", word));
   return {hour, minute};
 }
 
@@ -105,13 +126,11 @@ std::vector<Command> parseScript(std::string_view text) {
     auto words = splitWords(line, lineNumber);
     if (!words.empty()) {
       auto it = kCommands.find(words[0]);
-      if (it == kCommands.end()) throw ScriptError(lineNumber, "unknown command '" + words[0] + "'");
+      /* TRANSLATORS: %s is the first word of a script's line. */
+      if (it == kCommands.end()) throw ScriptError(lineNumber, kit::Message("unknown command '%s'", words[0]));
       std::size_t n = words.size() - 1;
       if (n < it->second.min || n > it->second.max)
-        throw ScriptError(lineNumber, "'" + words[0] + "' takes " +
-                                          (it->second.min == it->second.max ? std::to_string(it->second.min)
-                                                                            : std::to_string(it->second.min) + " or " + std::to_string(it->second.max)) +
-                                          " argument" + (it->second.max == 1 ? "" : "s") + ", not " + std::to_string(n));
+        throw ScriptError(lineNumber, wrongCount(words[0], it->second.min, it->second.max, n));
       Command c{lineNumber, words[0], {words.begin() + 1, words.end()}};
       if (c.name == "wait") parseNumber(c.args[0], lineNumber, false);
       if (c.name == "slide") parseNumber(c.args[1], lineNumber, true);
@@ -129,13 +148,15 @@ std::vector<Command> parseScript(std::string_view text) {
         throw ScriptError(lineNumber, "statusbar takes shown or hidden");
       if (c.name == "battery" && !(c.args.size() == 1 && c.args[0] == "none")) {
         const double level = parseNumber(c.args[0], lineNumber, false);
-        if (level > 100) throw ScriptError(lineNumber, "a battery's level runs from 0 to 100, not " + c.args[0]);
+        /* TRANSLATORS: %s is the level given. */
+        if (level > 100) throw ScriptError(lineNumber, kit::Message("a battery's level runs from 0 to 100, not %s", c.args[0]));
         if (c.args.size() == 2 && c.args[1] != "charging") throw ScriptError(lineNumber, "battery takes none, or a level and charging");
       }
       if (c.name == "time") parseClockTime(c.args[0], lineNumber);
       if (c.name == "snapshot" && c.args.size() == 2) {
         const double scale = parseNumber(c.args[1], lineNumber, false);
-        if (!(scale >= 1 && scale <= 4)) throw ScriptError(lineNumber, "a snapshot's scale runs from 1 to 4, not " + c.args[1]);
+        /* TRANSLATORS: %s is the scale given. */
+        if (!(scale >= 1 && scale <= 4)) throw ScriptError(lineNumber, kit::Message("a snapshot's scale runs from 1 to 4, not %s", c.args[1]));
       }
       out.push_back(std::move(c));
     }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Message.h"
+
 namespace headless {
 
 struct Command {
@@ -19,12 +21,14 @@ struct Command {
 
 class ScriptError : public std::runtime_error {
  public:
-  ScriptError(int line, const std::string& message)
-      : std::runtime_error(message), m_line(line) {}
+  // what() is the English text; said() the same for a notice in the user's language.
+  ScriptError(int line, const kit::Message& message) : std::runtime_error(message.english()), m_line(line), m_said(message) {}
   [[nodiscard]] int line() const { return m_line; }
+  [[nodiscard]] const kit::Message& said() const { return m_said; }
 
  private:
   int m_line;
+  kit::Message m_said;
 };
 
 // Splits a line into words; throws ScriptError for an unterminated quote or a bad escape.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lines on standard error read in the user's language, with the names and numbers they carry in
-// place: one row a mistake, each run in German and in French; and the trace stays English.
+// place: one row a mistake, each run in German and in French; and the trace stays English. The
+// system's own words in a line (strerror's, SQLite's) are left out of the rows: they follow the
+// system's catalogues, not ours.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +78,16 @@ const std::vector<NoticeRow>& rows() {
          const std::string dir = (s / "settings").string();
          return whole(l == "de" ? "pellimore: --defaults " + dir + " ist ein Ordner, kein Einstellungsspeicher\n"
                                 : "pellimore: --defaults " + dir + " est un dossier, pas un fichier de réglages\n");
+       }},
+      {"a bad line of a script, named by its file and line",
+       [](const fs::path& s) {
+         testsupport::writeText(s / "bad.script", "launch\nwait 1\nwiat 2\n");
+         return std::vector<std::string>{"--headless", "--script", (s / "bad.script").string()};
+       },
+       2,
+       [](const std::string& l, const fs::path& s) {
+         const std::string file = (s / "bad.script").string();
+         return whole(l == "de" ? file + ":3: unbekannter Befehl „wiat“\n" : file + ":3: commande inconnue « wiat »\n");
        }},
       {"a damaged settings store",
        [](const fs::path& s) {
