@@ -52,12 +52,13 @@ void drawWheel(Painter& p, kit::PickerView& picker, long component, kit::Rect wh
     if (title.empty()) continue;
     cairo_save(cr);
     cairo_translate(cr, 0, bandCentre + radius * std::sin(angle));
-    cairo_scale(cr, 1, std::max(0.05, std::cos(angle)));
     const kit::Rect box =
         kit::makeRect(wheel.minX() + 14, -kit::PickerViewNode::kRowHeight / 2, wheel.size.width - 24, kit::PickerViewNode::kRowHeight);
-    // The flat wheel fades its far rows itself; the metal one is shaded over them below.
+    // The flat wheel fades its far rows itself; the metal one is shaded over them below. Each title is
+    // drawn once and its picture squeezed, as the wheel turns, rather than its glyphs drawn afresh at
+    // each new squeeze.
     const float fade = flat ? float(std::pow(std::cos(angle), 2.0)) : 1.0f;
-    drawText(p, title, style, box, {textColor.r, textColor.g, textColor.b, textColor.a * fade});
+    drawTextSqueezed(p, title, style, box, textColor, std::max(0.05, std::cos(angle)), fade);
     cairo_restore(cr);
   }
   if (flat) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <thread>
 #include <string_view>
 #include <system_error>
@@ -24,7 +26,14 @@ constexpr std::size_t kMaxThumbnails = 240;
 // Scaled images: every image of a few screens at 2x (each full-screen one is 2.4 MB at 640 x 960).
 constexpr std::size_t kMaxScaledBytes = 64u << 20;
 
+// Kept pictures: a wheel's rows at 2x are some 40 KB each; a few wheels' worth of titles fit.
+constexpr std::size_t kMaxKeptBytes = 8u << 20;
+// A kept picture no frame drew in this many frames (a few seconds of a turning wheel) is dropped.
+constexpr std::uint64_t kKeptIdleFrames = 240;
+
 std::size_t surfaceBytes(const ScaledImageKey& key) { return std::size_t(key.width) * std::size_t(key.height) * 4; }
+
+}  // namespace
 
 // The style's values as their bytes, then the text: built for every text of every frame, so no number is
 // formatted (a float's decimal form also took widths a millionth apart for the same).
@@ -47,8 +56,6 @@ std::string layoutKey(const std::string& text, const TextStyle& s) {
   key += text;
   return key;
 }
-
-}  // namespace
 
 kit::Size ShapedText::size() const {
   PangoRectangle logical;
@@ -123,12 +130,15 @@ void RenderCache::beginFrame(int width, int height) {
     if (m_frameWidth > 0 && (width != m_frameWidth || height != m_frameHeight)) {
       drop([](const Scaled&) { return true; });
       m_layers.clear();
+      m_kept.clear();
+      m_keptBytes = 0;
     }
     m_frameWidth = width;
     m_frameHeight = height;
   }
   if (m_scaledBytes > kMaxScaledBytes) drop([this](const Scaled& s) { return s.lastUsed + 1 < m_frame; });
   if (m_scaledBytes > kMaxScaledBytes) drop([](const Scaled&) { return true; });
+  dropKeptPictures();
   if (m_layouts.size() > kMaxLayouts) m_layouts.clear();
   if (m_thumbnails.size() > kMaxThumbnails) {
     // Keep the most recently drawn half.
@@ -251,6 +261,56 @@ cairo_surface_t* RenderCache::scaledImage(const ScaledImageKey& key, const std::
   auto& slot = m_scaled[key];
   slot = Scaled{pixels, std::move(surface), m_frame};
   return slot.surface.get();
+}
+
+void RenderCache::dropKeptPictures() {
+  const auto drop = [this](auto&& unwanted) {
+    std::erase_if(m_kept, [&](const auto& entry) {
+      if (!unwanted(entry.second)) return false;
+      m_keptBytes -= entry.second.bytes;
+      return true;
+    });
+  };
+  drop([this](const Kept& k) { return k.lastUsed + kKeptIdleFrames < m_frame; });
+  if (m_keptBytes <= kMaxKeptBytes) return;
+  // Past the budget: those drawn longest ago go, until at most half of it is left for what comes next.
+  std::vector<std::pair<std::uint64_t, std::size_t>> byUse;  // (frame last drawn, bytes), the newest first
+  byUse.reserve(m_kept.size());
+  for (const auto& [key, k] : m_kept) byUse.emplace_back(k.lastUsed, k.bytes);
+  std::sort(byUse.begin(), byUse.end(), std::greater<>());
+  std::size_t bytes = 0;
+  std::uint64_t keepFrom = std::numeric_limits<std::uint64_t>::max();
+  for (const auto& [used, size] : byUse) {
+    if (bytes + size > kMaxKeptBytes / 2) break;
+    bytes += size;
+    keepFrom = used;
+  }
+  drop([keepFrom](const Kept& k) { return k.lastUsed < keepFrom; });
+  if (m_keptBytes > kMaxKeptBytes) drop([](const Kept&) { return true; });
+}
+
+void RenderCache::dropPicturesNotDrawnThisFrame() {
+  std::erase_if(m_kept, [this](const auto& entry) {
+    if (entry.second.lastUsed == m_frame) return false;
+    m_keptBytes -= entry.second.bytes;
+    return true;
+  });
+}
+
+cairo_surface_t* RenderCache::keptPicture(const std::string& key, int width, int height,
+                                          const std::function<void(cairo_t*)>& paint) {
+  if (width <= 0 || height <= 0) return nullptr;
+  auto it = m_kept.find(key);
+  if (it != m_kept.end()) {
+    it->second.lastUsed = m_frame;
+    return it->second.surface.get();
+  }
+  Surface surface = paintedSurface(CAIRO_FORMAT_ARGB32, width, height, paint);
+  if (!surface) return nullptr;
+  ++m_keptPaints;
+  const std::size_t bytes = std::size_t(cairo_image_surface_get_stride(surface.get())) * std::size_t(height);
+  m_keptBytes += bytes;
+  return m_kept.emplace(key, Kept{std::move(surface), bytes, m_frame}).first->second.surface.get();
 }
 
 void RenderCache::setThumbnailLoader(std::unique_ptr<ThumbnailLoader> loader) { m_loader = std::move(loader); }

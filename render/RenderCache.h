@@ -49,6 +49,9 @@ struct TextStyle {
   float height = -1;   // with lines == 0, the height the text must fit; negative for no limit
 };
 
+// What tells one shaped text from another: the style's values and the text.
+std::string layoutKey(const std::string& text, const TextStyle& style);
+
 // An image's pixels scaled for one place on the screen: stretched over `placedWidth` x `placedHeight` device
 // pixels, of which the part `width` x `height` shows, its corner at (-placedX, -placedY) of the stretched whole.
 struct ScaledImageKey {
@@ -123,6 +126,20 @@ class RenderCache {
   // How many times such a picture had to be painted (for tests).
   [[nodiscard]] std::uint64_t latestLayerPaints() const { return m_latestPaints; }
 
+  // A small picture that frames draw again and again in passing (a wheel's row of text, shown squeezed by
+  // the turn): painted by `paint` into a new `width` x `height` ARGB surface the first time its key is
+  // asked for, and kept while frames draw it. Those no frame drew for a while go, and past a budget of
+  // pixels the least recently drawn go first; another screen size drops them all. Null when cairo cannot
+  // make the surface.
+  cairo_surface_t* keptPicture(const std::string& key, int width, int height, const std::function<void(cairo_t*)>& paint);
+  // How many such pictures are kept, their pixels' bytes, and how many times one had to be painted (for tests).
+  [[nodiscard]] std::size_t keptPictureCount() const { return m_kept.size(); }
+  [[nodiscard]] std::size_t keptPictureBytes() const { return m_keptBytes; }
+  [[nodiscard]] std::uint64_t keptPicturePaints() const { return m_keptPaints; }
+  // Called after a frame that drew every view of the screen: kept pictures it did not draw show nowhere
+  // now (their wheel gone, or under a sheet), and go.
+  void dropPicturesNotDrawnThisFrame();
+
   // The scaled image of `key`, painted by `paint` into a new surface of key.width x key.height pixels the
   // first time it is asked for, and kept while `pixels` (whose address the key holds) live and it is drawn.
   cairo_surface_t* scaledImage(const ScaledImageKey& key, const std::shared_ptr<const kit::PixelData>& pixels,
@@ -172,6 +189,12 @@ class RenderCache {
     Surface surface;
   };
 
+  struct Kept {
+    Surface surface;
+    std::size_t bytes = 0;
+    std::uint64_t lastUsed = 0;
+  };
+
   struct Scaled {
     std::weak_ptr<const kit::PixelData> pixels;  // expired: the image is gone, and its address may be reused
     Surface surface;
@@ -179,6 +202,7 @@ class RenderCache {
   };
 
   const PangoFontDescription* font(const TextStyle& style);
+  void dropKeptPictures();
 
   PangoContext* m_context = nullptr;
   std::map<std::string, PangoFontDescription*> m_fonts;
@@ -194,6 +218,9 @@ class RenderCache {
   std::map<ScaledImageKey, Scaled> m_scaled;
   std::size_t m_scaledBytes = 0;
   std::uint64_t m_scaledPaints = 0;
+  std::unordered_map<std::string, Kept> m_kept;
+  std::size_t m_keptBytes = 0;
+  std::uint64_t m_keptPaints = 0;
   std::uint64_t m_frame = 0;
   int m_frameWidth = 0, m_frameHeight = 0;  // the last frame's pixels; 0: none yet
   std::unique_ptr<ThumbnailLoader> m_loader;

@@ -133,6 +133,8 @@ void draw(cairo_t* cr, const Scene& scene, float scale, const kit::Damage& damag
     if (!scene.notice.empty()) drawNotice(painter, scene.notice, scene.screen);
   }
   cairo_restore(cr);
+  // Every view drawn: what the frame did not draw shows nowhere.
+  if (!scene.dark && !fromPicture && damage.isWholeScreen()) cache->dropPicturesNotDrawnThisFrame();
   cache->endFrame();
 }
 

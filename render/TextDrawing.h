@@ -29,4 +29,12 @@ void drawText(Painter& p, const std::string& text, TextStyle style, kit::Rect bo
 void drawTextAsIs(Painter& p, const std::string& text, TextStyle style, kit::Rect box, kit::Color color,
                   VerticalAlign valign = VerticalAlign::Center, std::optional<TextShadow> shadow = std::nullopt);
 
+// `text` as drawText draws it in `box`, then squeezed vertically towards y = 0 of the user space by
+// `squeeze` (0 < squeeze <= 1: a wheel's row turned away), at `alpha`. The text is drawn once unsqueezed
+// at the target's scale into a picture the cache keeps, and the picture is shown squeezed (bilinear
+// filtering), or copied onto whole pixels where the squeeze is under half a pixel; unsqueezed, or on a
+// target turned or skewed, it is drawText's own drawing.
+void drawTextSqueezed(Painter& p, const std::string& text, TextStyle style, kit::Rect box, kit::Color color,
+                      double squeeze, float alpha = 1);
+
 }  // namespace render
