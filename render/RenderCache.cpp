@@ -114,6 +114,7 @@ void RenderCache::keepTreePicture(bool keep) {
 
 void RenderCache::beginFrame(int width, int height) {
   ++m_frame;
+  m_keptAsked = false;
   m_retiredLayers.clear();
   // Scaled copies of images that are gone serve nothing; past the budget, those not drawn lately go too.
   const auto drop = [this](auto&& unwanted) {
@@ -289,17 +290,16 @@ void RenderCache::dropKeptPictures() {
   if (m_keptBytes > kMaxKeptBytes) drop([](const Kept&) { return true; });
 }
 
-void RenderCache::dropPicturesNotDrawnThisFrame() {
-  std::erase_if(m_kept, [this](const auto& entry) {
-    if (entry.second.lastUsed == m_frame) return false;
-    m_keptBytes -= entry.second.bytes;
-    return true;
-  });
+void RenderCache::dropPicturesUnlessDrawnThisFrame() {
+  if (std::exchange(m_keptAsked, false)) return;
+  m_kept.clear();
+  m_keptBytes = 0;
 }
 
 cairo_surface_t* RenderCache::keptPicture(const std::string& key, int width, int height,
                                           const std::function<void(cairo_t*)>& paint) {
   if (width <= 0 || height <= 0) return nullptr;
+  m_keptAsked = true;
   auto it = m_kept.find(key);
   if (it != m_kept.end()) {
     it->second.lastUsed = m_frame;

@@ -136,9 +136,9 @@ class RenderCache {
   [[nodiscard]] std::size_t keptPictureCount() const { return m_kept.size(); }
   [[nodiscard]] std::size_t keptPictureBytes() const { return m_keptBytes; }
   [[nodiscard]] std::uint64_t keptPicturePaints() const { return m_keptPaints; }
-  // Called after a frame that drew every view of the screen: kept pictures it did not draw show nowhere
-  // now (their wheel gone, or under a sheet), and go.
-  void dropPicturesNotDrawnThisFrame();
+  // Called after a frame that drew every view of the screen: one that drew no kept picture shows none
+  // now (the wheel gone, or under a sheet), and keeps none.
+  void dropPicturesUnlessDrawnThisFrame();
 
   // The scaled image of `key`, painted by `paint` into a new surface of key.width x key.height pixels the
   // first time it is asked for, and kept while `pixels` (whose address the key holds) live and it is drawn.
@@ -220,6 +220,7 @@ class RenderCache {
   std::uint64_t m_scaledPaints = 0;
   std::unordered_map<std::string, Kept> m_kept;
   std::size_t m_keptBytes = 0;
+  bool m_keptAsked = false;  // this frame drew a kept picture
   std::uint64_t m_keptPaints = 0;
   std::uint64_t m_frame = 0;
   int m_frameWidth = 0, m_frameHeight = 0;  // the last frame's pixels; 0: none yet

@@ -46,9 +46,10 @@ std::optional<PixelOrigin> pixelOrigin(cairo_t* cr) {
 }
 
 // A whole frame of a tree that shows only what its views hold is a copy of the tree's kept picture,
-// painted again only when a view changed. False when the frame is to be drawn view by view.
+// painted again only when a view changed (then `painted` is set). False when the frame is to be drawn
+// view by view.
 bool copyTreePicture(cairo_t* cr, PixelOrigin origin, const Scene& scene, float scale, const kit::Damage& damage,
-                     RenderCache& cache) {
+                     RenderCache& cache, bool& painted) {
   TreePicture* picture = cache.treePicture();
   if (!picture || !scene.root || !damage.isWholeScreen() || scene.shake.x != 0 || scene.shake.y != 0)
     return false;
@@ -69,6 +70,7 @@ bool copyTreePicture(cairo_t* cr, PixelOrigin origin, const Scene& scene, float 
     cairo_paint(pc);
     Painter painter{pc, scale, scene, cache};
     drawView(painter, root);
+    painted = true;
   });
   if (!kept) return false;
   cairo_save(cr);
@@ -118,7 +120,9 @@ void draw(cairo_t* cr, const Scene& scene, float scale, const kit::Damage& damag
   // A sheet in the top layer takes the whole screen: what lies under it is not drawn.
   const bool covered = scene.topLayer && kit::coversScreen(*scene.topLayer.node(), scene.screen);
   // With the proximity sensor covered the screen is off: black, whatever is on it.
-  const bool fromPicture = !scene.dark && !covered && origin && copyTreePicture(cr, *origin, scene, scale, damage, *cache);
+  bool pictureRepainted = false;
+  const bool fromPicture =
+      !scene.dark && !covered && origin && copyTreePicture(cr, *origin, scene, scale, damage, *cache, pictureRepainted);
   if (!fromPicture) {
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
@@ -133,8 +137,9 @@ void draw(cairo_t* cr, const Scene& scene, float scale, const kit::Damage& damag
     if (!scene.notice.empty()) drawNotice(painter, scene.notice, scene.screen);
   }
   cairo_restore(cr);
-  // Every view drawn: what the frame did not draw shows nowhere.
-  if (!scene.dark && !fromPicture && damage.isWholeScreen()) cache->dropPicturesNotDrawnThisFrame();
+  // Every view drawn (or the kept picture of them painted again), and no kept picture among them: the
+  // wheel whose rows they were is gone.
+  if (!scene.dark && damage.isWholeScreen() && (!fromPicture || pictureRepainted)) cache->dropPicturesUnlessDrawnThisFrame();
   cache->endFrame();
 }
 
