@@ -3,7 +3,6 @@
 // picture at the device's scale, and that picture shown squeezed. Drawing the text itself squeezed would
 // rasterise every glyph afresh at each new squeeze, which on a turning wheel is every row of every frame.
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "Shapes.h"
