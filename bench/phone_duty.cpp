@@ -3,17 +3,22 @@
 // on one core, and lets it run only PERCENT of the time: continued for PERCENT % of every 2 ms, stopped for
 // the rest (SIGCONT / SIGSTOP to the group). A cgroup's CPU quota would let a short burst run at full
 // speed; this spreads the slowness over every frame, as a slow core does. Not every machine allows
-// cgroups anyway.
+// cgroups anyway. The stop is also sent to each thread of the program itself: a stop sent to a process
+// is taken by one thread it picks, and when that thread is not the one on the core, the one on the core
+// runs on until the picked one is let run (milliseconds, a whole duty cycle's worth).
 //
 //   phone_duty PERCENT CPU PROGRAM [ARGS...]    exits with the program's status
+#include <dirent.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -21,6 +26,18 @@ void sleepMicroseconds(long us) {
   timespec t{us / 1000000, (us % 1000000) * 1000};
   while (nanosleep(&t, &t) != 0) {
   }
+}
+
+// The stop sent to every thread of `pid` as well, so that whichever is on the core takes it at once.
+void stopEveryThread(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const long tid = std::atol(entry->d_name);
+    if (tid > 0) syscall(SYS_tgkill, pid, tid, SIGSTOP);
+  }
+  closedir(dir);
 }
 
 }  // namespace
@@ -58,6 +75,7 @@ int main(int argc, char** argv) {
     sleepMicroseconds(running);
     if (stopped > 0) {
       kill(-child, SIGSTOP);
+      stopEveryThread(child);
       sleepMicroseconds(stopped);
     }
   }

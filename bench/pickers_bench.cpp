@@ -3,6 +3,11 @@
 // to a few small PNGs, so that the album costs no disk) and 200,000 vCards. Each figure beside what the
 // pickers did before (everything read on the main thread at each opening, done here by a platform whose
 // host drains no main queue) or beside the same figure at 1,000 entries. Drawn at 2x as the window does.
+//
+//   bench_pickers                the album and book made in a temporary folder, every figure at full speed
+//   bench_pickers --make DIR     only the album and the book, made in DIR (at full speed, before a phone run)
+//   bench_pickers --phone DIR    the openings again with DIR's album and book, beside their targets: run under
+//                                phone_duty, so that only the openings themselves run on the phone's CPU
 #include <malloc.h>
 #include <time.h>
 #include <unistd.h>
@@ -306,6 +311,62 @@ void photos(const fs::path& dir, long count) {
   smallPlatform.root()->dismissModalViewControllerAnimated(false);
 }
 
+// At a phone's speed (run under phone_duty): the openings only, with the album made before at full speed.
+// Their reference is the target: the making of the album, the opening as it was before (tens of seconds
+// here) and the memory and scroll figures are the full-speed run's.
+void photosAtPhoneSpeed(const fs::path& dir) {
+  const fs::path album = dir / "album";
+  const auto makePicker = [] {
+    auto picker = std::make_shared<kit::ImagePickerController>();
+    picker->setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
+    return picker;
+  };
+  const auto loading = [](const kit::ImagePickerController& p) { return p.loading(); };
+  Frame frame;
+  {
+    // Warm: the codec module loaded and the fonts found, as after the screen under the picker was drawn.
+    BenchPlatform platform(dir, false, dir / "small-album", dir / "none.vcf");
+    open(platform, frame, makePicker, loading);
+  }
+  std::error_code ec;
+  fs::remove_all(dir / "cache", ec);  // no index yet
+  BenchPlatform platform(dir, true, album, dir / "none.vcf");
+  (void)frame.takeLongestCpuMs();
+  const Opening fresh = open(platform, frame, makePicker, loading);
+  const double freshCpu = frame.takeLongestCpuMs();
+  const std::size_t listed = platform->photoLibrary().photos()->size();
+  platform.root()->dismissModalViewControllerAnimated(false);
+  frame.draw(nullptr);
+  platform->photoLibrary().settle();
+  std::vector<double> firsts;
+  Opening stale;
+  for (int i = 0; i < 4; ++i) {
+    const Opening o = open(platform, frame, makePicker, loading);
+    firsts.push_back(o.firstFrameMs);
+    stale.longestTurnMs = std::max(stale.longestTurnMs, o.longestTurnMs);
+    stale.longestDrainMs = std::max(stale.longestDrainMs, o.longestDrainMs);
+    stale.completeMs = o.completeMs;
+    platform.root()->dismissModalViewControllerAnimated(false);
+    frame.draw(nullptr);
+    platform->photoLibrary().settle();
+  }
+  const double staleCpu = frame.takeLongestCpuMs();
+  stale.firstFrameMs = medianOf(firsts);
+  std::printf("photos: %zu listed; up to date after %.0f ms (no index) / %.0f ms (with it); longest turns %.1f / %.1f ms "
+              "(taking what was sent %.1f / %.1f ms); the most CPU a frame took %.1f / %.1f ms\n",
+              listed, fresh.completeMs, stale.completeMs, fresh.longestTurnMs, stale.longestTurnMs, fresh.longestDrainMs,
+              stale.longestDrainMs, freshCpu, staleCpu);
+  const std::string photos = "photo picker, " + std::to_string(listed) + " photos";
+  bench::figure(photos + ", no index yet: tap to first frame, 2x (reference: the target)", fresh.firstFrameMs, 150, "ms");
+  bench::figure(photos + ", index of the last opening: tap to first frame, median of 4 (reference: the target)",
+                stale.firstFrameMs, 150, "ms");
+  bench::figure(photos + ": the main thread's longest turn taking what the album's thread sent, while it reads "
+                "(reference: the target)", std::max(fresh.longestDrainMs, stale.longestDrainMs), 8, "ms");
+  bench::figure(photos + ": the main thread's longest turn while the album is read, a frame included (reference: "
+                "the target)", std::max(fresh.longestTurnMs, stale.longestTurnMs), 8, "ms");
+  platform.root()->dismissModalViewControllerAnimated(false);
+}
+
 // ---- the address book --------------------------------------------------------------------------------
 
 std::size_t makeBook(const fs::path& file, long count) {
@@ -392,15 +453,66 @@ void people(const fs::path& dir, long count) {
   bench::figure("people list: a scroll frame at " + std::to_string(listedFull) + " cards (reference: at 1,000)", full, few, "ms", 2);
 }
 
+// At a phone's speed, as photosAtPhoneSpeed: the openings of the book made before.
+void peopleAtPhoneSpeed(const fs::path& dir) {
+  const auto makePicker = [] { return std::make_shared<kit::PeoplePickerNavigationController>(); };
+  const auto loading = [](const kit::PeoplePickerNavigationController& p) { return p.loading(); };
+  Frame frame;
+  {
+    BenchPlatform platform(dir, false, dir / "none", dir / "small.vcf");
+    open(platform, frame, makePicker, loading);
+  }
+  BenchPlatform platform(dir, true, dir / "none", dir / "contacts.vcf");
+  const Opening first = open(platform, frame, makePicker, loading);
+  platform.root()->dismissModalViewControllerAnimated(false);
+  frame.draw(nullptr);
+  const Opening again = open(platform, frame, makePicker, loading);
+  auto picker = std::static_pointer_cast<kit::PeoplePickerNavigationController>(platform->presentedController());
+  const std::size_t listed = picker->people().size();
+  picker.reset();
+  platform.root()->dismissModalViewControllerAnimated(false);
+  std::printf("people: %zu listed after %.0f ms; longest turn %.1f ms (taking what was sent %.1f ms, a frame %.1f ms)\n",
+              listed, first.completeMs, first.longestTurnMs, first.longestDrainMs, first.longestFrameMs);
+  const std::string book = "people picker, " + std::to_string(listed) + " cards listed";
+  bench::figure(book + ", first opening: tap to first frame, 2x (reference: the target)", first.firstFrameMs, 150, "ms");
+  bench::figure(book + ", opened again: tap to first frame (reference: the target)", again.firstFrameMs, 150, "ms");
+  bench::figure(book + ": the main thread's longest turn taking what the reader sent, while it reads (reference: "
+                "the target)", first.longestDrainMs, 8, "ms");
+  bench::figure(book + ": the main thread's longest turn while the book is read, a frame included (reference: "
+                "the target)", first.longestTurnMs, 8, "ms");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  ::setenv("LC_ALL", "en_US.UTF-8", 0);
+  const long photoCount = sizeFromEnvironment("PELLIMORE_BENCH_PHOTOS", 100000);
+  const long cardCount = sizeFromEnvironment("PELLIMORE_BENCH_CARDS", 200000);
+  const std::string mode = argc == 3 ? argv[1] : "";
+  if (mode == "--make") {
+    const fs::path dir = argv[2];
+    const auto t0 = Clock::now();
+    makeAlbum(dir / "album", photoCount);
+    makeAlbum(dir / "small-album", 1000);
+    makeBook(dir / "contacts.vcf", cardCount);
+    makeBook(dir / "small.vcf", 1000);
+    std::printf("an album of %ld photos and a book of %ld cards made in %.0f ms\n", photoCount, cardCount, msSince(t0));
+    return 0;
+  }
+  if (mode == "--phone") {
+    photosAtPhoneSpeed(argv[2]);
+    peopleAtPhoneSpeed(argv[2]);
+    return 0;
+  }
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: bench_pickers [--make DIR | --phone DIR]\n");
+    return 2;
+  }
   std::string pattern = (fs::temp_directory_path() / "pellimore-bench-pickers-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) return 1;
   const fs::path dir = pattern;
-  ::setenv("LC_ALL", "en_US.UTF-8", 0);
-  photos(dir, sizeFromEnvironment("PELLIMORE_BENCH_PHOTOS", 100000));
-  people(dir, sizeFromEnvironment("PELLIMORE_BENCH_CARDS", 200000));
+  photos(dir, photoCount);
+  people(dir, cardCount);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return 0;
