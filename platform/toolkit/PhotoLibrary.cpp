@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/core/Log.h"
+#include "platform/core/ThreadPriority.h"
 #include "platform/media/ImageCodec.h"
 #include "platform/media/PhotoAlbum.h"
 
@@ -80,6 +81,8 @@ void PhotoLibrary::post(Job job) {
 }
 
 void PhotoLibrary::work(std::stop_token stop) {
+  // The grid is drawn first: on one core the look at a large album would take the core from its frames.
+  runThisThreadInBackground();
   unsigned current = 0;  // the generation of the last scan
   for (;;) {
     std::deque<Job> jobs;
@@ -140,6 +143,16 @@ void PhotoLibrary::scan(unsigned generation) {
     else NSLog(watch.error().message + "; photos added while the picker is open show when it opens again");
   }
   openIndex();
+  // What the look needs only while it runs goes before the picker is told the album is up to date: a list
+  // of 100,000 photos it still held then would double what the open picker holds.
+  std::vector<IndexedPhoto> fresh = lookAtFolder(generation);
+  m_index.reset();  // opened again for the next change: its page cache is not kept while the picker is up
+  m_known = std::move(fresh);
+  malloc_trim(0);  // the look's blocks go back to the system, not only to this thread's heap
+  publish(generation, false, true);
+}
+
+std::vector<IndexedPhoto> PhotoLibrary::lookAtFolder(unsigned generation) {
   std::vector<IndexedPhoto> old;
   if (m_index) {
     if (auto rows = m_index->photos()) old = std::move(*rows);
@@ -187,9 +200,7 @@ void PhotoLibrary::scan(unsigned generation) {
     if (!std::ranges::binary_search(present, std::string_view(p.name))) gone.push_back(p.name);
   if (m_index)
     if (auto written = m_index->update(changed, gone); !written) NSLog(written.error().message);
-  m_index.reset();  // opened again for the next change: its page cache is not kept while the picker is up
-  m_known = std::move(fresh);
-  publish(generation, false, true);
+  return fresh;
 }
 
 void PhotoLibrary::look(const std::vector<std::string>& names, unsigned generation) {

@@ -57,6 +57,8 @@ class PhotoLibrary {
   void work(std::stop_token stop);
   void openIndex();
   void scan(unsigned generation);
+  // The album as the folder has it now, newest first, with the index brought up to date.
+  std::vector<IndexedPhoto> lookAtFolder(unsigned generation);
   void look(const std::vector<std::string>& names, unsigned generation);
   void publish(unsigned generation, bool updating, bool scanned);
   [[nodiscard]] std::shared_ptr<const PhotoList> listOf(std::size_t count) const;

@@ -3,7 +3,11 @@
 // background, and following the folder's changes without looking at the whole folder again.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "tests/unit/media/MediaTestSupport.h"
 #include "platform/store/PhotoIndex.h"
@@ -21,6 +25,18 @@ std::vector<std::string> names(const kit::PhotoList& photos) {
     out.push_back(p.filename().string());
   }
   return out;
+}
+
+// How many of this process's threads run in the background (the idle policy, or the lowest nice value).
+int threadsInBackground() {
+  int count = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    const auto tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    if (::sched_getscheduler(tid) == SCHED_IDLE || (errno == 0 && nice >= 19)) ++count;
+  }
+  return count;
 }
 
 class PhotoLibraryTest : public ::testing::Test {
@@ -109,6 +125,20 @@ TEST_F(PhotoLibraryTest, APhotoAddedOrRemovedWhileThePickerIsOpenShowsWithoutAno
   picker = present();
   platform->photoLibrary().settle();
   EXPECT_EQ(names(picker->photos()), std::vector<std::string>{"Added.png"});
+}
+
+TEST_F(PhotoLibraryTest, TheAlbumIsLookedAtBelowTheLoopsPriority) {
+  // On one slow core the look at a large album would otherwise take the core from the grid's frames.
+  photo("First.png", 100);
+  TestPlatform platform(config());
+  platform->setRootViewController(root);
+  DrainingHost host(*platform);
+  const int before = threadsInBackground();
+  auto picker = present();
+  platform->photoLibrary().settle();
+  ASSERT_EQ(names(picker->photos()), std::vector<std::string>{"First.png"});
+  EXPECT_GT(threadsInBackground(), before) << "the album's thread";
+  EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER) << "the loop's thread keeps its priority";
 }
 
 }  // namespace
