@@ -96,6 +96,10 @@ PangoContext* RenderCache::newContext(PangoFontMap* fonts) {
   pango_cairo_context_set_font_options(context, options);
   cairo_font_options_destroy(options);
   pango_context_set_round_glyph_positions(context, FALSE);
+  // The language text is itemised in, said outright: unset, Pango itemises in the default language but
+  // loads the font of an empty line (and its metrics) for no language, which fontconfig sorts apart, a
+  // second set of faces matched for every weight on the first frame.
+  pango_context_set_language(context, pango_language_get_default());
   return context;
 }
 
