@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AlertShade.h"
 #include "ImageDrawing.h"
 #include "Painter.h"
 #include "Shapes.h"
@@ -25,10 +26,8 @@ namespace render {
 namespace {
 
 void dimScreen(Painter& p) {
-  // A radial shade, darker towards the edges: black, 40 % opaque out to 8 % of the screen's height from
-  // its middle, 72 % from 60 % of it on. A radial gradient drawn by pixman at 2x costs ~25 ms, so the
-  // shade's coverage is computed into a screen-sized mask once, and that mask is kept; only a quarter of
-  // it is computed, the other three are its mirror images.
+  // A radial shade, darker towards the edges (AlertShade.h). A radial gradient drawn by pixman at 2x costs
+  // ~25 ms, so the shade's coverage is computed into a screen-sized mask once, and that mask is kept.
   const int width = static_cast<int>(std::lround(p.scene.screen.width * p.scale));
   const int height = static_cast<int>(std::lround(p.scene.screen.height * p.scale));
   cairo_surface_t* shade = p.cache.layer(
@@ -36,21 +35,7 @@ void dimScreen(Painter& p) {
       [&](cairo_t* cr) {
         cairo_surface_t* target = cairo_get_target(cr);
         cairo_surface_flush(target);
-        unsigned char* data = cairo_image_surface_get_data(target);
-        if (!data) return;
-        const int stride = cairo_image_surface_get_stride(target);
-        const double cx = width / 2.0, cy = height / 2.0, inner = height * 0.08, outer = height * 0.6;
-        for (int y = 0; y < (height + 1) / 2; ++y) {
-          unsigned char* top = data + std::ptrdiff_t(y) * stride;
-          unsigned char* bottom = data + std::ptrdiff_t(height - 1 - y) * stride;
-          const double dy = cy - (y + 0.5);
-          for (int x = 0; x < (width + 1) / 2; ++x) {
-            const double dx = cx - (x + 0.5);
-            const double t = std::clamp((std::sqrt(dx * dx + dy * dy) - inner) / (outer - inner), 0.0, 1.0);
-            const auto alpha = static_cast<unsigned char>((0.40 + 0.32 * t) * 255 + 0.5);
-            top[x] = top[width - 1 - x] = bottom[x] = bottom[width - 1 - x] = alpha;
-          }
-        }
+        paintAlertShade(cairo_image_surface_get_data(target), cairo_image_surface_get_stride(target), width, height);
         cairo_surface_mark_dirty(target);
       },
       CAIRO_FORMAT_A8);
