@@ -39,13 +39,18 @@ std::optional<std::string> DesktopBus::address(Bus bus) {
   return std::nullopt;
 }
 
-DesktopBus::DesktopBus(std::function<void()> wake) : m_wake(std::move(wake)) {
+DesktopBus::DesktopBus(std::function<void()> wake, Thread thread) : m_wake(std::move(wake)) {
   m_context = g_main_context_new();
   m_loop = g_main_loop_new(m_context, FALSE);
-  m_thread = std::thread([this] { run(); });
+  if (thread == Thread::StartsNow) start();
+}
+
+void DesktopBus::start() {
+  if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
 }
 
 DesktopBus::~DesktopBus() {
+  start();
   // Quitting is itself a job: everything posted before it runs first.
   g_main_context_invoke(
       m_context,
@@ -111,6 +116,7 @@ void DesktopBus::post(Bus bus, Job job) {
 }
 
 void DesktopBus::postAndWait(Bus bus, Job job) {
+  start();
   std::promise<void> done;
   auto finished = done.get_future();
   post(bus, [&job, &done](GDBusConnection* c) {

@@ -25,14 +25,21 @@ class DesktopBus {
  public:
   using Job = std::function<void(GDBusConnection* connection)>;
 
-  // `wake` is called on the bus thread whenever something was handed to the main thread.
-  explicit DesktopBus(std::function<void()> wake);
+  enum class Thread { StartsNow, StartsLater };
+  // `wake` is called on the bus thread whenever something was handed to the main thread. A bus thread that
+  // starts later starts at start(); jobs posted before wait for it.
+  explicit DesktopBus(std::function<void()> wake, Thread thread = Thread::StartsNow);
   // Runs the jobs already posted (each call they make is bounded by kCallTimeoutMs), then closes the buses.
   ~DesktopBus();
   DesktopBus(const DesktopBus&) = delete;
   DesktopBus& operator=(const DesktopBus&) = delete;
 
   static constexpr int kCallTimeoutMs = 2000;
+
+  // Starts the bus thread if it has not started (postAndWait and the destructor start it too). The window
+  // starts it once its first frame is up: the services' first jobs (connecting, asking for the bus name,
+  // the battery, the address books) would otherwise take a slow phone's core from that frame.
+  void start();
 
   // Runs `job` on the bus thread with the connection to `bus`, or null when it cannot be reached.
   void post(Bus bus, Job job);

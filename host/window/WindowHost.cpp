@@ -123,10 +123,11 @@ class Host {
     return 0;
   }
 
-  // The first frame, before the loop waits for anything.
+  // The first frame, before the loop waits for anything; the desktop's services start after it.
   void drawFirstFrame() {
     followWindow();
     draw();
+    m_bus.start();
   }
 
  private:
@@ -382,12 +383,13 @@ class Host {
   std::filesystem::path m_store;  // the settings store, whose window this is
   Uint32 m_thumbnailEvent = SDL_RegisterEvents(1);
   Uint32 m_mainQueueEvent = SDL_RegisterEvents(1);
-  // The services of the desktop: they go after the app, and the bus after them.
+  // The services of the desktop: they go after the app, and the bus after them. Their jobs wait for the
+  // first frame (drawFirstFrame starts the bus).
   window::DesktopBus m_bus{[type = m_busEvent] {
     SDL_Event e{};
     e.type = type;
     SDL_PushEvent(&e);
-  }};
+  }, window::DesktopBus::Thread::StartsLater};
   window::Haptics m_haptics{m_bus};
   window::SleepInhibitor m_sleep{m_bus};
   window::IdleInhibitor m_screenLit{m_bus};
