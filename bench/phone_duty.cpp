@@ -16,8 +16,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -38,6 +40,22 @@ void stopEveryThread(pid_t pid) {
     if (tid > 0) syscall(SYS_tgkill, pid, tid, SIGSTOP);
   }
   closedir(dir);
+}
+
+// The duty cycle itself runs on another core than the program's, at a realtime priority (set after the
+// fork, so the program keeps the normal one): on a busy machine a late wake-up of ours would stop the
+// program longer than its share, and the figures would be a slower phone's than they say.
+void keepTheCycleOnTime(int programCpu) {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 1 && CPU_ISSET(programCpu, &allowed)) {
+    CPU_CLR(programCpu, &allowed);
+    if (sched_setaffinity(0, sizeof allowed, &allowed) != 0) std::perror("phone_duty: a core of its own");
+  }
+  sched_param realtime{};
+  realtime.sched_priority = 50;
+  if (sched_setscheduler(0, SCHED_FIFO, &realtime) != 0)
+    std::fprintf(stderr, "phone_duty: the duty cycle runs at the normal priority (%s): on a busy machine its stops "
+                         "may last longer than their share\n", std::strerror(errno));
 }
 
 }  // namespace
@@ -65,9 +83,9 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   setpgid(child, child);
+  keepTheCycleOnTime(cpu);
   constexpr long kPeriodUs = 2000;
   const long running = kPeriodUs * percent / 100, stopped = kPeriodUs - running;
-  // The duty cycle itself runs on another core, at a priority the program does not take from it.
   int status = 0;
   for (;;) {
     if (waitpid(child, &status, WNOHANG) == child) break;
