@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/window/SdlAudio.h"
 
-#include <sched.h>
-
 #include <iostream>
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/core/ThreadPriority.h"
 
 namespace window {
 
@@ -94,8 +93,9 @@ void SdlAudio::prepare() {
 void SDLCALL SdlAudio::callback(void* self, Uint8* stream, int bytes) {
   auto* audio = static_cast<SdlAudio*>(self);
   if (audio->m_callbacks.fetch_add(1) == 0) {
-    const int policy = sched_getscheduler(0);
-    audio->m_realtime = policy == SCHED_RR || policy == SCHED_FIFO;
+    // SDL asks only rtkit for the realtime policy; where rtkit is not running (or refuses) but the process
+    // may set it itself (RLIMIT_RTPRIO, as an audio group's limits give), the thread sets it here.
+    audio->m_realtime = kit::thisThreadRunsAtRealtime() || kit::runThisThreadAtRealtime();
   }
   Mixer& mixer = *audio->m_mixer;
   const int frames = bytes / static_cast<int>(sizeof(float)) / mixer.channels();

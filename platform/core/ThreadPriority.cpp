@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kit {
@@ -13,6 +14,8 @@ namespace kit {
 namespace {
 
 constexpr int kLowestNice = 19;
+// rtkit's default ceiling, which the sound servers' own threads get on a desktop or a phone.
+constexpr int kRealtimePriority = 20;
 
 }  // namespace
 
@@ -32,6 +35,23 @@ BackgroundPriority thisThreadsPriority() {
   errno = 0;
   const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
   return errno == 0 && nice >= kLowestNice ? BackgroundPriority::Lowest : BackgroundPriority::Same;
+}
+
+bool runThisThreadAtRealtime() {
+  // Reset on fork: a thread this one starts (or a process) does not take the core away from the loop.
+  constexpr int kPolicy = SCHED_RR | SCHED_RESET_ON_FORK;
+  sched_param param{};
+  param.sched_priority = kRealtimePriority;
+  if (::sched_setscheduler(0, kPolicy, &param) == 0) return true;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_RTPRIO, &limit) != 0 || limit.rlim_cur == 0) return false;
+  param.sched_priority = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, kRealtimePriority));
+  return ::sched_setscheduler(0, kPolicy, &param) == 0;
+}
+
+bool thisThreadRunsAtRealtime() {
+  const int policy = ::sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+  return policy == SCHED_RR || policy == SCHED_FIFO;
 }
 
 }  // namespace kit

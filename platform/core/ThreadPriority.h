@@ -17,4 +17,12 @@ BackgroundPriority runThisThreadInBackground();
 // What the calling thread runs at.
 BackgroundPriority thisThreadsPriority();
 
+// Puts the calling thread at the realtime priority a sound server's threads get through rtkit (round robin
+// at 20), where the process may set it itself: as root, or within RLIMIT_RTPRIO (the audio group's limit on
+// many systems). The threads it starts later run at the ordinary priority. False where it is refused.
+bool runThisThreadAtRealtime();
+
+// Whether the calling thread runs at a realtime policy.
+bool thisThreadRunsAtRealtime();
+
 }  // namespace kit

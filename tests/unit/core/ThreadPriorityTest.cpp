@@ -3,6 +3,8 @@
 // own priority.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/core/ThreadPriority.h"
@@ -22,6 +24,29 @@ TEST(ThreadPriority, ABackgroundThreadAndTheThreadsItStartsRunBelowTheLoop) {
   EXPECT_EQ(seen, given);
   EXPECT_EQ(started, given) << "a thread started in the background is in the background too";
   EXPECT_EQ(kit::thisThreadsPriority(), before) << "only the thread that asked is lowered";
+}
+
+// Whether this process may raise a thread to a realtime policy whatever RLIMIT_RTPRIO says.
+bool mayRaiseAnyThread() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("CapEff:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> 23) & 1;  // CAP_SYS_NICE
+  return false;
+}
+
+TEST(ThreadPriority, ARealtimeThreadSaysSoAndStartsItsThreadsAtTheOrdinaryPriority) {
+  bool given = false, seen = false, started = true;
+  std::thread([&] {
+    given = kit::runThisThreadAtRealtime();
+    seen = kit::thisThreadRunsAtRealtime();
+    std::thread([&] { started = kit::thisThreadRunsAtRealtime(); }).join();
+  }).join();
+  EXPECT_EQ(seen, given) << "what it answers is what the thread runs at";
+  EXPECT_FALSE(started) << "a thread the realtime one starts does not take the core from the loop";
+  EXPECT_FALSE(kit::thisThreadRunsAtRealtime()) << "only the thread that asked is raised";
+  if (mayRaiseAnyThread()) {
+    EXPECT_TRUE(given) << "a process with CAP_SYS_NICE sets it itself, without rtkit";
+  }
 }
 
 }  // namespace
