@@ -1,24 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/media/ImageOrientation.h"
 
-#include <libexif/exif-data.h>
-
-#include <memory>
 #include <utility>
+
+#include "platform/media/JpegLibrary.h"
+#include "platform/media/jpeg/JpegModule.h"
 
 namespace kit::codec {
 
 int exifOrientation(std::span<const std::uint8_t> app1) {
   if (app1.size() < 6 || app1.size() > 0xFFFF) return 1;
-  std::unique_ptr<ExifData, decltype(&exif_data_unref)> exif(exif_data_new(), exif_data_unref);
-  if (!exif) return 1;
-  // Read what is there; libexif would otherwise add the tags the standard asks for, with made-up values.
-  exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-  exif_data_load_data(exif.get(), app1.data(), static_cast<unsigned int>(app1.size()));
-  const ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
-  if (!entry || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || entry->size < 2 || !entry->data) return 1;
-  const int value = exif_get_short(entry->data, exif_data_get_byte_order(exif.get()));
-  return value >= 1 && value <= 8 ? value : 1;
+  // libexif reads it, in the JPEG module; without the module no JPEG is decoded, so none is turned.
+  const auto module = jpegModule();
+  return module ? (*module)->exif_orientation(app1.data(), app1.size()) : 1;
 }
 
 PixelData applyOrientation(PixelData in, int orientation) {

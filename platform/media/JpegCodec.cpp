@@ -1,22 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Decoding JPEG (the decoder's own scaling, then averaging; the EXIF orientation applied) and encoding it.
+// Decoding JPEG (the decoder's own scaling, then averaging; the EXIF orientation applied) and encoding it,
+// through the JPEG module (JpegLibrary.h), which drives the libraries.
 #include "platform/media/JpegCodec.h"
 
-#include <turbojpeg.h>
-// jpeglib.h needs FILE and size_t declared before it.
-#include <cstdio>
-#include <jpeglib.h>
-
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <csetjmp>
 #include <cstring>
-#include <memory>
+#include <new>
 
 #include "platform/media/DecodeJob.h"
 #include "platform/media/ImageOrientation.h"
+#include "platform/media/JpegLibrary.h"
 #include "platform/media/Resampling.h"
+#include "platform/media/jpeg/JpegModule.h"
 
 namespace kit::codec {
 
@@ -82,170 +78,102 @@ Result<void> checkJpegFrame(const JpegFrame& frame) {
   return {};
 }
 
-struct TjHandle {
-  tjhandle h;
-  explicit TjHandle(tjhandle handle) : h(handle) {}
-  ~TjHandle() {
-    if (h) tjDestroy(h);
-  }
-  TjHandle(const TjHandle&) = delete;
-  TjHandle& operator=(const TjHandle&) = delete;
-};
-
-constexpr TJPF kNativeXrgb = std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
-
-constexpr J_COLOR_SPACE kNativeArgbRows = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
-
 // A progressive image with more scans than this is refused: each scan walks the whole image again, so a
 // small file of endless scans would cost minutes.
 constexpr int kMaxJpegScans = 500;
 
-struct JpegErrorManager {
-  jpeg_error_mgr mgr{};
-  std::jmp_buf jump{};
-  char message[JMSG_LENGTH_MAX] = {};
-};
+constexpr std::size_t kMessageSize = 256;
 
-// Everything libjpeg touches lives here, outside the frame that calls setjmp (as for PNG above).
+// The module's decoder for one image, and what the decode keeps beside it.
 struct JpegJob : DecodeJob {
-  using DecodeJob::DecodeJob;
-  jpeg_decompress_struct cinfo{};
-  JpegErrorManager error;
-  jpeg_progress_mgr progress{};
-  bool created = false;
+  JpegJob(const PellimoreJpegApi& module, std::FILE* from, std::span<const std::uint8_t> data, const DecodeSize& asked)
+      : DecodeJob(from, data, asked), api(module) {}
+  const PellimoreJpegApi& api;
+  PellimoreJpegDecoder* decoder = nullptr;
+  PellimoreJpegHeader header{};
   bool inHeader = true;  // a failure here means the header is bad
-  int orientation = 1;
+  char message[kMessageSize] = {};
   std::vector<std::uint32_t> row;
 
   ~JpegJob() {
-    if (created) jpeg_destroy_decompress(&cinfo);
+    if (decoder) api.decoder_close(decoder);
   }
+  JpegJob(const JpegJob&) = delete;
+  JpegJob& operator=(const JpegJob&) = delete;
 };
-
-[[noreturn]] void jpegFail(j_common_ptr cinfo) {
-  auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, error->message);
-  std::longjmp(error->jump, 1);
-}
-
-// A warning (such as a premature end of the data) fails the decode: half a photo is not the photo.
-void jpegMessage(j_common_ptr cinfo, int level) {
-  if (level < 0) jpegFail(cinfo);
-}
-
-void jpegProgress(j_common_ptr cinfo) {
-  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (d->is_decompressor && d->input_scan_number > kMaxJpegScans) {
-    auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-    std::snprintf(error->message, sizeof error->message, "more than %d scans", kMaxJpegScans);
-    std::longjmp(error->jump, 1);
-  }
-}
-
-// The orientation in the first EXIF segment, 1 when there is none.
-int jpegOrientation(const jpeg_decompress_struct& cinfo) {
-  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
-    if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
-      return exifOrientation({m->data, m->data_length});
-  return 1;
-}
 
 // Chooses the decoder's own scaling (n/8): for a cover size, the smallest that still reaches the target,
 // the rest by averaging; for a bound alone, the largest that fits, else the smallest and then averaging.
-void jpegChooseScale(JpegJob& job, int targetW, int targetH) {
-  const long long w = job.cinfo.image_width, h = job.cinfo.image_height;
+int jpegChooseScale(const JpegJob& job, int targetW, int targetH) {
+  const long long w = job.header.width, h = job.header.height;
   auto scaled = [](long long side, int n) { return (side * n + 7) / 8; };
-  int chosen = 8;
   if (asksCover(job.size)) {
     for (int n = 1; n <= 8; ++n)
-      if (scaled(w, n) >= targetW && scaled(h, n) >= targetH) {
-        chosen = n;
-        break;
-      }
-  } else {
-    chosen = 1;
-    for (int n = 8; n >= 1; --n)
-      if (job.size.maxDimension <= 0 || (scaled(w, n) <= job.size.maxDimension && scaled(h, n) <= job.size.maxDimension)) {
-        chosen = n;
-        break;
-      }
+      if (scaled(w, n) >= targetW && scaled(h, n) >= targetH) return n;
+    return 8;
   }
-  job.cinfo.scale_num = unsigned(chosen);
-  job.cinfo.scale_denom = 8;
+  for (int n = 8; n >= 1; --n)
+    if (job.size.maxDimension <= 0 || (scaled(w, n) <= job.size.maxDimension && scaled(h, n) <= job.size.maxDimension))
+      return n;
+  return 1;
 }
 
-// The decoding proper; like pngDecode it holds nothing with a destructor, as libjpeg may leave it by longjmp.
-[[gnu::noinline]] void jpegDecode(JpegJob& job) {
-  jpeg_decompress_struct& cinfo = job.cinfo;
-  jpeg_create_decompress(&cinfo);
-  job.created = true;
-  if (job.file)
-    jpeg_stdio_src(&cinfo, job.file);
-  else
-    jpeg_mem_src(&cinfo, job.bytes.data(), static_cast<unsigned long>(job.bytes.size()));
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
-  jpeg_read_header(&cinfo, TRUE);
+// The decoding proper; false when the module stopped it, its words in job.message.
+bool jpegRun(JpegJob& job) {
+  const PellimoreJpegApi& api = job.api;
+  char* const message = job.message;
+  if (api.decoder_open(job.file, job.bytes.data(), job.bytes.size(), kMaxJpegScans, &job.header, &job.decoder, message,
+                       kMessageSize) != 0)
+    return false;
   job.inHeader = false;
-  JpegFrame frame;
-  frame.found = true;
-  frame.progressive = jpeg_has_multiple_scans(&cinfo);
-  frame.width = int(cinfo.image_width);
-  frame.height = int(cinfo.image_height);
-  frame.components = cinfo.num_components;
+  const JpegFrame frame{true, job.header.progressive != 0, job.header.width, job.header.height, job.header.components};
   if (const auto fits = checkJpegFrame(frame); !fits) {
     job.refusal = fits.error().message;
-    return;
+    return true;
   }
-  job.orientation = jpegOrientation(cinfo);
-  const auto [targetW, targetH] = targetSize(cinfo.image_width, cinfo.image_height, job.size, job.orientation);
-  jpegChooseScale(job, targetW, targetH);
-  cinfo.out_color_space = kNativeArgbRows;
-  jpeg_calc_output_dimensions(&cinfo);
-  const int outW = int(cinfo.output_width), outH = int(cinfo.output_height);
+  const auto [targetW, targetH] = targetSize(frame.width, frame.height, job.size, job.header.orientation);
+  int outW = 0, outH = 0;
+  if (api.decoder_scale(job.decoder, jpegChooseScale(job, targetW, targetH), &outW, &outH, message, kMessageSize) != 0)
+    return false;
   const bool averaged = outW > targetW || outH > targetH;
   const int dstW = averaged ? std::min(outW, targetW) : outW, dstH = averaged ? std::min(outH, targetH) : outH;
-  if (job.refuseOversized("JPEG", frame.width, frame.height, dstW, dstH)) return;
-  jpeg_start_decompress(&cinfo);
+  if (job.refuseOversized("JPEG", frame.width, frame.height, dstW, dstH)) return true;
+  if (api.decoder_start(job.decoder, message, kMessageSize) != 0) return false;
   job.row.resize(std::size_t(outW));
   job.startRows(outW, outH, dstW, dstH);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    const std::size_t y = cinfo.output_scanline;
-    JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(job.box ? job.row.data() : &job.out.argb[y * std::size_t(outW)])};
-    if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
-    if (job.box) job.box->addRow(job.row.data());
+  for (int y = 0; y < outH; ++y) {
+    std::uint32_t* row = job.box ? job.row.data() : &job.out.argb[std::size_t(y) * std::size_t(outW)];
+    const int got = api.decoder_read_row(job.decoder, row, message, kMessageSize);
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (job.box) job.box->addRow(row);
   }
-  jpeg_finish_decompress(&cinfo);
-}
-
-bool jpegRun(JpegJob& job) {
-  job.cinfo.err = jpeg_std_error(&job.error.mgr);
-  job.error.mgr.error_exit = [](j_common_ptr cinfo) { jpegFail(cinfo); };
-  job.error.mgr.emit_message = jpegMessage;
-  job.progress.progress_monitor = jpegProgress;
-  job.cinfo.progress = &job.progress;
-  if (setjmp(job.error.jump)) return false;
-  jpegDecode(job);
-  return true;
+  return api.decoder_finish(job.decoder, message, kMessageSize) == 0;
 }
 
 }  // namespace
 
 Result<PixelData> decodeJpeg(std::FILE* file, std::span<const std::uint8_t> bytes, const DecodeSize& size) {
-  JpegJob job(file, bytes, size);
+  const auto module = jpegModule();
+  if (!module) return fail(module.error());
+  JpegJob job(**module, file, bytes, size);
   const bool decoded = jpegRun(job);
   auto pixels = job.finish(decoded, job.inHeader ? "truncated or invalid JPEG header" : "corrupt or truncated JPEG data",
-                           job.error.message);
+                           job.message);
   if (!pixels) return pixels;
-  return applyOrientation(std::move(*pixels), job.orientation);
+  return applyOrientation(std::move(*pixels), job.header.orientation);
 }
 
 Result<ImageInfo> probeJpeg(const ByteReader& read, const ByteSkipper& skip) {
+  // Refused as the decoder would refuse it.
+  const auto module = jpegModule();
+  if (!module) return fail(module.error());
   std::vector<std::uint8_t> exif;
   const JpegFrame frame = walkJpegMarkers(read, skip, &exif);
   if (auto fits = checkJpegFrame(frame); !fits)
     return frame.found ? fail(std::move(fits).error()) : fail("truncated or invalid JPEG header");
   // The size as shown: upright.
-  const bool swap = !exif.empty() && swapsSides(exifOrientation(exif));
+  const bool swap = !exif.empty() && swapsSides((*module)->exif_orientation(exif.data(), exif.size()));
   return ImageInfo{ImageFormat::JPEG, swap ? frame.height : frame.width, swap ? frame.width : frame.height};
 }
 
@@ -253,17 +181,22 @@ std::vector<std::uint8_t> encodeJPEG(const PixelData& pixels, double quality) {
   if (pixels.width <= 0 || pixels.height <= 0 ||
       pixels.argb.size() < std::size_t(pixels.width) * std::size_t(pixels.height))
     return {};
-  TjHandle tj(tjInitCompress());
-  if (!tj.h) return {};
+  const auto module = jpegModule();
+  if (!module) return {};
   const int q = std::clamp(int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)), 1, 100);
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  // The colour channels are taken as they are: premultiplied, a transparent pixel comes out black.
-  const int rc = tjCompress2(tj.h, reinterpret_cast<const unsigned char*>(pixels.argb.data()), pixels.width,
-                             pixels.width * 4, pixels.height, kNativeXrgb, &jpeg, &size, TJSAMP_420, q, 0);
-  std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(jpeg, tjFree);
-  if (rc != 0 || !jpeg) return {};
-  return {jpeg, jpeg + size};
+  std::vector<std::uint8_t> out;
+  auto keep = [](void* context, const unsigned char* jpeg, std::size_t size) noexcept {
+    try {
+      static_cast<std::vector<std::uint8_t>*>(context)->assign(jpeg, jpeg + size);
+      return 0;
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+  };
+  char message[kMessageSize] = {};
+  if ((*module)->encode(pixels.argb.data(), pixels.width, pixels.height, q, keep, &out, message, sizeof message) != 0)
+    return {};
+  return out;
 }
 
 }  // namespace kit::codec
