@@ -334,6 +334,25 @@ TEST(ImageCodecBadInput, EachFaultGivesItsOwnClearReason) {
   EXPECT_EQ(reasonOf(empty), "the file is empty");
 }
 
+// Each scan of a progressive JPEG walks the whole image again: past 500 of them the image is refused, not
+// decoded for minutes.
+TEST(ImageCodecBadInput, AJpegOfEndlessScansIsRefused) {
+  const struct {
+    int bits;  // 64 scans a bit, and 64 more
+    const char* reason;  // empty: decoded
+  } cases[] = {{0, ""},
+               {6, ""},
+               {7, "corrupt or truncated JPEG data (more than 500 scans)"},
+               {10, "corrupt or truncated JPEG data (more than 500 scans)"}};
+  for (const auto& c : cases) {
+    const auto decoded = codec::decodeMemory(manyScansGreyJpeg(c.bits), 0);
+    EXPECT_EQ(reasonOf(decoded), c.reason) << 64 * (c.bits + 1) << " scans";
+    if (decoded) {
+      EXPECT_EQ(decoded->argb, std::vector<std::uint32_t>(64, 0xff808080u));
+    }
+  }
+}
+
 TEST(ImageCodecProbe, ReadsOnlyTheHeaderAndAgreesWithTheDecoder) {
   ScratchFolder dir;
   writeBytes(dir / "photo.jpg", codec::encodeJPEG(gradient(320, 200), 0.9));

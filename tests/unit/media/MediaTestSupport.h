@@ -241,6 +241,36 @@ inline std::vector<std::uint8_t> flatGreyJpeg(int width, int height, bool progre
   return j;
 }
 
+// A progressive greyscale JPEG of one flat mid-grey 8x8 block, written by hand in 64 * (bits + 1) scans:
+// each coefficient first at `bits` bits of reduced precision (0 to 10), then refined a bit at a time. A
+// valid progression, so the decoder warns of nothing; each scan's data is a single bit (a zero difference,
+// an end of band, a zero correction).
+inline std::vector<std::uint8_t> manyScansGreyJpeg(int bits) {
+  std::vector<std::uint8_t> j = {0xFF, 0xD8};
+  auto segment = [&](std::uint8_t marker, const std::vector<std::uint8_t>& body) {
+    j.insert(j.end(), {0xFF, marker, std::uint8_t((body.size() + 2) >> 8), std::uint8_t(body.size() + 2)});
+    j.insert(j.end(), body.begin(), body.end());
+  };
+  std::vector<std::uint8_t> dqt = {0x00};
+  dqt.insert(dqt.end(), 64, 1);
+  segment(0xDB, dqt);
+  segment(0xC2, {8, 0, 8, 0, 8, 1, 1, 0x11, 0});
+  for (std::uint8_t tableClass : {0, 1}) {
+    std::vector<std::uint8_t> table = {std::uint8_t(tableClass << 4), 1};  // one code of length 1 for symbol 0
+    table.insert(table.end(), 16, 0);
+    segment(0xC4, table);
+  }
+  auto scan = [&](int from, int to, int high, int low) {
+    segment(0xDA, {1, 1, 0x00, std::uint8_t(from), std::uint8_t(to), std::uint8_t(high << 4 | low)});
+    j.push_back(0x00);
+  };
+  for (int k = 0; k < 64; ++k) scan(k, k, 0, bits);
+  for (int low = bits - 1; low >= 0; --low)
+    for (int k = 0; k < 64; ++k) scan(k, k, low + 1, low);
+  j.insert(j.end(), {0xFF, 0xD9});
+  return j;
+}
+
 // The highest resident set this process has had, in bytes.
 inline std::uint64_t peakResidentBytes() {
   rusage usage{};
