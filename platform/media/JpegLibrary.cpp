@@ -2,9 +2,12 @@
 #include "platform/media/JpegLibrary.h"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 
+#include <cerrno>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "platform/core/Bundle.h"
@@ -12,6 +15,20 @@
 #include "platform/media/jpeg/JpegModule.h"
 
 namespace kit::codec {
+
+namespace {
+
+// Whether the address space has room for the module's libraries (about 2 MB of mappings): when the loader
+// fails for want of it, its words say only that a segment could not be mapped.
+bool roomForLibraries() {
+  constexpr std::size_t kRoom = 16u << 20;
+  void* at = ::mmap(nullptr, kRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (at == MAP_FAILED) return errno != ENOMEM;
+  ::munmap(at, kRoom);
+  return true;
+}
+
+}  // namespace
 
 Result<const PellimoreJpegApi*> openJpegModule(const std::filesystem::path& file) {
   static std::mutex mutex;
@@ -23,6 +40,9 @@ Result<const PellimoreJpegApi*> openJpegModule(const std::filesystem::path& file
     // Kept to the end of the process: the decoders' tables are the module's own.
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
+      // Its libraries could not be mapped for want of address space: that is memory running out, which
+      // ends the run as any allocation that fails does, and is no answer to keep for the module.
+      if (!roomForLibraries()) throw std::bad_alloc();
       const char* text = dlerror();
       const std::string why = text ? text : "unknown error";
       // The loader's text mostly begins with the file already.
