@@ -8,6 +8,7 @@
 // runs on until the picked one is let run (milliseconds, a whole duty cycle's worth).
 //
 //   phone_duty PERCENT CPU PROGRAM [ARGS...]    exits with the program's status
+//   PHONE_DUTY_PERIOD_US=500 phone_duty ...      the same on a cycle of 0.5 ms
 #include <dirent.h>
 #include <sched.h>
 #include <signal.h>
@@ -70,6 +71,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "phone_duty: PERCENT is 1 to 100 and CPU a core's number\n");
     return 2;
   }
+  // The cycle's length: 2 ms unless PHONE_DUTY_PERIOD_US says otherwise. A thread woken while the program
+  // stands stopped waits for the next run, which a slow core that runs all the time does not make it do:
+  // a shorter cycle shows how much of a figure is that wait (each hand-over between threads costs up to
+  // one cycle here).
+  const char* periodText = std::getenv("PHONE_DUTY_PERIOD_US");
+  const long period = periodText ? std::atol(periodText) : 2000;
+  if (period < 200 || period > 100000) {
+    std::fprintf(stderr, "phone_duty: PHONE_DUTY_PERIOD_US is 200 to 100000 microseconds\n");
+    return 2;
+  }
   const pid_t child = fork();
   if (child < 0) return 1;
   if (child == 0) {
@@ -84,8 +95,7 @@ int main(int argc, char** argv) {
   }
   setpgid(child, child);
   keepTheCycleOnTime(cpu);
-  constexpr long kPeriodUs = 2000;
-  const long running = kPeriodUs * percent / 100, stopped = kPeriodUs - running;
+  const long running = period * percent / 100, stopped = period - running;
   int status = 0;
   for (;;) {
     if (waitpid(child, &status, WNOHANG) == child) break;
