@@ -16,6 +16,9 @@ namespace {
 // colour of its own, the flat wheel on that background with hairlines round the band.
 enum class WheelLook { Metal, Flat };
 
+// How far beyond the rows in view, each way, a turning wheel draws its rows' pictures ahead.
+constexpr long kRowsPreparedAhead = 6;
+
 void drawWheel(Painter& p, kit::PickerView& picker, long component, kit::Rect wheel, float bandCentre, WheelLook lookKind,
                kit::Color textColor) {
   const bool flat = lookKind == WheelLook::Flat;
@@ -61,6 +64,21 @@ void drawWheel(Painter& p, kit::PickerView& picker, long component, kit::Rect wh
     drawTextSqueezed(p, title, style, box, textColor, std::max(0.05, std::cos(angle)), fade);
     cairo_restore(cr);
   }
+  // The rows about to come into view get their pictures now, the nearest first and one new picture a
+  // frame: a fast turn would otherwise meet several new titles in one frame (each a layout and its
+  // glyphs: on a phone's slow core, that frame would miss its time).
+  const kit::Rect ahead =
+      kit::makeRect(wheel.minX() + 14, -kit::PickerViewNode::kRowHeight / 2, wheel.size.width - 24, kit::PickerViewNode::kRowHeight);
+  bool prepared = false;
+  for (long step = 1; step <= kRowsPreparedAhead && !prepared; ++step)
+    for (const long row : {first - step, last + step}) {
+      if (row < 0 || row >= rows) continue;
+      const std::string title = picker.titleForRow(row, component);
+      if (!title.empty() && prepareTextSqueezed(p, title, style, ahead, textColor)) {
+        prepared = true;
+        break;
+      }
+    }
   if (flat) {
     cairo_restore(cr);
     return;

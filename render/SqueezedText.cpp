@@ -3,6 +3,8 @@
 // picture at the device's scale, and that picture shown squeezed. Drawing the text itself squeezed would
 // rasterise every glyph afresh at each new squeeze, which on a turning wheel is every row of every frame.
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Shapes.h"
@@ -39,6 +41,64 @@ bool pixelScale(cairo_t* cr, PixelScale& out) {
 
 void appendBytes(std::string& key, double value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); }
 
+// The picture of a text drawn unsqueezed, and where its corner lies in it.
+struct SqueezablePicture {
+  cairo_surface_t* picture = nullptr;
+  double inPictureX = 0, inPictureY = 0;  // the text's top left corner in the picture, pixels
+  double phase = 0;                       // the corner's fraction of a pixel across the line
+  double cornerX = 0, originY = 0;        // the corner in the target's pixels across, in points down
+  int height = 0;
+};
+
+// Shapes `shown`, and finds its picture in the cache or draws it there.
+std::optional<SqueezablePicture> squeezablePicture(Painter& p, const std::string& shown, const ShapedText& shaped,
+                                                   const TextStyle& style, kit::Rect box, kit::Color color,
+                                                   const PixelScale& px) {
+  const double height = shaped.size().height;
+  // The text's top left corner, unsqueezed, in points (vertically centred in the box as drawText does),
+  // and its ink in pixels from that corner.
+  SqueezablePicture out;
+  const double originX = box.minX();
+  out.originY = box.minY() + (box.size.height - height) / 2;
+  PangoRectangle ink;
+  pango_layout_get_extents(shaped.layout, &ink, nullptr);
+  const double k = shaped.scale / PANGO_SCALE;
+  const double inkLeft = ink.x * k * px.sx, inkRight = (ink.x + ink.width) * k * px.sx;
+  const double inkTop = ink.y * k * px.sy, inkBottom = (ink.y + ink.height) * k * px.sy;
+  if (ink.width <= 0 || ink.height <= 0) return std::nullopt;
+
+  // The corner's pixel position across the line: its fraction of a pixel is drawn into the picture,
+  // which then lands on whole pixels. Down the line the picture starts on a whole pixel: it is moved by
+  // fractions as the wheel turns anyway. A margin of two pixels all round holds what hinting and
+  // anti-aliasing draw beyond the ink's outline, and lets the filter fade the edges.
+  out.cornerX = px.sx * originX + px.tx;
+  out.phase = std::round((out.cornerX - std::floor(out.cornerX)) * kPhaseSteps) / kPhaseSteps;
+  out.inPictureX = out.phase + kMargin - std::floor(out.phase + inkLeft);
+  out.inPictureY = kMargin - std::floor(inkTop);
+  const int width = int(std::ceil(out.inPictureX + inkRight)) + kMargin;
+  out.height = int(std::ceil(out.inPictureY + inkBottom)) + kMargin;
+
+  std::string key = layoutKey(shown, style);
+  key += '\x1f';
+  for (double v : {double(color.r), double(color.g), double(color.b), double(color.a), px.sx, px.sy, out.phase})
+    appendBytes(key, v);
+  out.picture = p.cache.keptPicture(key, width, out.height, [&](cairo_t* pc) {
+    cairo_translate(pc, out.inPictureX, out.inPictureY);
+    cairo_scale(pc, px.sx, px.sy);
+    setColor(pc, color);
+    shaped.show(pc, 0, 0);
+  });
+  if (!out.picture) return std::nullopt;
+  return out;
+}
+
+// The style as drawText completes it for `box`.
+TextStyle styleIn(TextStyle style, kit::Rect box) {
+  if (style.width < 0) style.width = box.size.width;
+  if (style.lines == 0 && style.height < 0) style.height = box.size.height;
+  return style;
+}
+
 }  // namespace
 
 void drawTextSqueezed(Painter& p, const std::string& text, TextStyle style, kit::Rect box, kit::Color color,
@@ -55,59 +115,26 @@ void drawTextSqueezed(Painter& p, const std::string& text, TextStyle style, kit:
   }
   const std::string shown = kit::translated(text);
   if (shown.empty() || box.size.width <= 0) return;
-  if (style.width < 0) style.width = box.size.width;
-  if (style.lines == 0 && style.height < 0) style.height = box.size.height;
+  style = styleIn(style, box);
   const ShapedText shaped = p.cache.shaped(shown, style);
-  const double height = shaped.size().height;
   p.cache.noteDrawn(shown);
-  if (pango_layout_is_ellipsized(shaped.layout) || height > box.size.height + 0.5) p.cache.noteClipped(shown);
-
-  // The text's top left corner, unsqueezed, in points (vertically centred in the box as drawText does),
-  // and its ink in pixels from that corner.
-  const double originX = box.minX(), originY = box.minY() + (box.size.height - height) / 2;
-  PangoRectangle ink;
-  pango_layout_get_extents(shaped.layout, &ink, nullptr);
-  const double k = shaped.scale / PANGO_SCALE;
-  const double inkLeft = ink.x * k * px.sx, inkRight = (ink.x + ink.width) * k * px.sx;
-  const double inkTop = ink.y * k * px.sy, inkBottom = (ink.y + ink.height) * k * px.sy;
-  if (ink.width <= 0 || ink.height <= 0) return;
-
-  // The corner's pixel position across the line: its fraction of a pixel is drawn into the picture,
-  // which then lands on whole pixels. Down the line the picture starts on a whole pixel: it is moved by
-  // fractions as the wheel turns anyway. A margin of two pixels all round holds what hinting and
-  // anti-aliasing draw beyond the ink's outline, and lets the filter fade the edges.
-  const double cornerX = px.sx * originX + px.tx;
-  const double phase = std::round((cornerX - std::floor(cornerX)) * kPhaseSteps) / kPhaseSteps;
-  const double inPictureX = phase + kMargin - std::floor(phase + inkLeft);
-  const double inPictureY = kMargin - std::floor(inkTop);
-  const int width = int(std::ceil(inPictureX + inkRight)) + kMargin;
-  const int pictureHeight = int(std::ceil(inPictureY + inkBottom)) + kMargin;
-
-  std::string key = layoutKey(shown, style);
-  key += '\x1f';
-  for (double v : {double(color.r), double(color.g), double(color.b), double(color.a), px.sx, px.sy, phase})
-    appendBytes(key, v);
-  cairo_surface_t* picture = p.cache.keptPicture(key, width, pictureHeight, [&](cairo_t* pc) {
-    cairo_translate(pc, inPictureX, inPictureY);
-    cairo_scale(pc, px.sx, px.sy);
-    setColor(pc, color);
-    shaped.show(pc, 0, 0);
-  });
-  if (!picture) return;
+  if (pango_layout_is_ellipsized(shaped.layout) || shaped.size().height > box.size.height + 0.5) p.cache.noteClipped(shown);
+  const auto made = squeezablePicture(p, shown, shaped, style, box, color, px);
+  if (!made) return;
 
   // The picture's row `v` shows what lies (v - inPictureY) pixels below the corner unsqueezed; squeezed
   // towards y = 0 of the user space, the corner lands at `cornerY` and each row below it is `squeeze` high.
-  const double left = std::round(cornerX - phase) - (inPictureX - phase);
-  const double cornerY = px.sy * squeeze * originY + px.ty;
+  const double left = std::round(made->cornerX - made->phase) - (made->inPictureX - made->phase);
+  const double cornerY = px.sy * squeeze * made->originY + px.ty;
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  if ((1 - squeeze) * pictureHeight < kUnsqueezedSlack) {
-    cairo_set_source_surface(cr, picture, left, std::round(cornerY - inPictureY));
+  if ((1 - squeeze) * made->height < kUnsqueezedSlack) {
+    cairo_set_source_surface(cr, made->picture, left, std::round(cornerY - made->inPictureY));
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   } else {
-    cairo_translate(cr, left, cornerY - squeeze * inPictureY);
+    cairo_translate(cr, left, cornerY - squeeze * made->inPictureY);
     cairo_scale(cr, 1, squeeze);
-    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_set_source_surface(cr, made->picture, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
   }
   if (alpha < 1)
@@ -115,6 +142,17 @@ void drawTextSqueezed(Painter& p, const std::string& text, TextStyle style, kit:
   else
     cairo_paint(cr);
   cairo_restore(cr);
+}
+
+bool prepareTextSqueezed(Painter& p, const std::string& text, TextStyle style, kit::Rect box, kit::Color color) {
+  PixelScale px;
+  if (!pixelScale(p.cr, px)) return false;
+  const std::string shown = kit::translated(text);
+  if (shown.empty() || box.size.width <= 0) return false;
+  style = styleIn(style, box);
+  const std::uint64_t before = p.cache.keptPicturePaints();
+  (void)squeezablePicture(p, shown, p.cache.shaped(shown, style), style, box, color, px);
+  return p.cache.keptPicturePaints() != before;
 }
 
 }  // namespace render

@@ -37,4 +37,9 @@ void drawTextAsIs(Painter& p, const std::string& text, TextStyle style, kit::Rec
 void drawTextSqueezed(Painter& p, const std::string& text, TextStyle style, kit::Rect box, kit::Color color,
                       double squeeze, float alpha = 1);
 
+// Draws the picture drawTextSqueezed would show of `text` into the cache, without drawing anything on the
+// target: for a row about to come into view. True when a new picture was drawn (false when it was there,
+// or none is used for it).
+bool prepareTextSqueezed(Painter& p, const std::string& text, TextStyle style, kit::Rect box, kit::Color color);
+
 }  // namespace render

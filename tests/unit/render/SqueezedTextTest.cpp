@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "RenderTestSupport.h"
 #include "platform/toolkit/PickerView.h"
@@ -167,6 +168,41 @@ TEST_F(SqueezedText, AWheelTurnedOverTheSameRowsDrawsNoNewPicturesAndGivesThemBa
   (void)frame(2);
   EXPECT_EQ(cache.keptPictureCount(), 0u);
   EXPECT_EQ(cache.keptPictureBytes(), 0u);
+}
+
+TEST_F(SqueezedText, AWheelDrawsThePicturesOfTheRowsAboutToComeIntoViewOneAFrame) {
+  Titles titles;
+  const kit::Rect r = kit::makeRect(0, 100, 320, 216);
+  auto picker = kit::PickerView::make(r);
+  picker.setDataSource(&titles);
+  picker.setDelegate(&titles);
+  root.addSubview(picker);
+  auto& node = static_cast<kit::PickerViewNode&>(*picker.node());
+  const kit::Point at = kit::makeRect(160, r.minY() + 108, 1, 1).origin;
+  // The wheel held and moved by a hair each frame, so that it is drawn again with the same rows in view.
+  const auto held = [&](long row, int frames) {
+    picker.selectRow(row, 0, false);
+    (void)frame(2);
+    EXPECT_TRUE(node.touchBegan(kit::Touch{at, {at.x - r.minX(), at.y - r.minY()}, at, 0}));
+    std::vector<std::uint64_t> added;
+    for (int i = 1; i <= frames; ++i) {
+      const std::uint64_t before = cache.keptPicturePaints();
+      node.touchMoved(kit::Touch{{at.x, at.y + 0.01f * float(i)}, {}, at, 0.01 * i, true, true});
+      (void)frame(2);
+      added.push_back(cache.keptPicturePaints() - before);
+    }
+    node.touchCancelled(1);
+    node.finishMotion();
+    return added;
+  };
+  // Six rows each way, the nearest first, one a frame: the wheel at rest drew the rows in view and the
+  // first row ahead; moved, the band's row is squeezed too (its picture) and the second row ahead comes,
+  // then the ten others one a frame, and then there is nothing new to draw.
+  EXPECT_EQ(held(20, 14), (std::vector<std::uint64_t>{2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0}));
+  // At the end of the list only the rows there are drawn ahead: fewer, and then nothing.
+  const auto atEnd = held(39, 14);
+  EXPECT_EQ(atEnd.back(), 0u);
+  EXPECT_LT(std::count(atEnd.begin(), atEnd.end(), 1u), 11);
 }
 
 TEST_F(SqueezedText, KeptPicturesStayWithinTheirBudgetHoweverManyAreAsked) {
