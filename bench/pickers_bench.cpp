@@ -222,25 +222,31 @@ void makeAlbum(const fs::path& album, long count) {
   }
 }
 
+// The two pickers as the app opens them, and whether each is still reading.
+std::shared_ptr<kit::ImagePickerController> photoPicker() {
+  auto picker = std::make_shared<kit::ImagePickerController>();
+  picker->setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
+  return picker;
+}
+bool photosLoading(const kit::ImagePickerController& p) { return p.loading(); }
+std::shared_ptr<kit::PeoplePickerNavigationController> peoplePicker() {
+  return std::make_shared<kit::PeoplePickerNavigationController>();
+}
+bool peopleLoading(const kit::PeoplePickerNavigationController& p) { return p.loading(); }
+
 void photos(const fs::path& dir, long count) {
   const fs::path album = dir / "album", small = dir / "small-album";
   const auto t0 = Clock::now();
   makeAlbum(album, count);
   makeAlbum(small, 1000);
   std::printf("an album of %ld photos made in %.0f ms\n", count, msSince(t0));
-  const auto makePicker = [] {
-    auto picker = std::make_shared<kit::ImagePickerController>();
-    picker->setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
-    return picker;
-  };
-  const auto loading = [](const kit::ImagePickerController& p) { return p.loading(); };
   Frame frame;
 
   // Before: the folder listed and every header read on the main thread, at every opening.
   Opening before;
   {
     BenchPlatform platform(dir, false, album, dir / "none.vcf");
-    before = open(platform, frame, makePicker, loading);
+    before = open(platform, frame, photoPicker, photosLoading);
   }
   const double idle = residentMiB();
   Opening fresh, stale;
@@ -249,7 +255,7 @@ void photos(const fs::path& dir, long count) {
   {
     BenchPlatform platform(dir, true, album, dir / "none.vcf");
     (void)frame.takeLongestCpuMs();
-    fresh = open(platform, frame, makePicker, loading);  // no index yet
+    fresh = open(platform, frame, photoPicker, photosLoading);  // no index yet
     platform.root()->dismissModalViewControllerAnimated(false);
     frame.draw(nullptr);
     platform->photoLibrary().settle();
@@ -257,7 +263,7 @@ void photos(const fs::path& dir, long count) {
     // machine is shared) and the longest turn of all.
     std::vector<double> firsts;
     for (int i = 0; i < 4; ++i) {
-      const Opening o = open(platform, frame, makePicker, loading);
+      const Opening o = open(platform, frame, photoPicker, photosLoading);
       firsts.push_back(o.firstFrameMs);
       stale.longestTurnMs = std::max(stale.longestTurnMs, o.longestTurnMs);
       stale.completeMs = o.completeMs;
@@ -270,7 +276,7 @@ void photos(const fs::path& dir, long count) {
                 "the most CPU a frame took: %.1f ms\n",
                 fresh.longestTurnMs, fresh.longestDrainMs, fresh.longestFrameMs, stale.longestTurnMs, frame.takeLongestCpuMs());
     const double beforeOpen = residentMiB();
-    open(platform, frame, makePicker, loading);
+    open(platform, frame, photoPicker, photosLoading);
     auto picker = std::static_pointer_cast<kit::ImagePickerController>(platform->presentedController());
     listed = picker->photos().size();
     held = residentMiB() - beforeOpen;
@@ -303,7 +309,7 @@ void photos(const fs::path& dir, long count) {
   }
   // The same frame with 1,000 photos.
   BenchPlatform smallPlatform(dir, true, small, dir / "none.vcf");
-  open(smallPlatform, frame, makePicker, loading);
+  open(smallPlatform, frame, photoPicker, photosLoading);
   auto smallPicker = smallPlatform->presentedController();
   const double few = scrollFrame(frame, smallPicker, kit::sheet::photoContentHeight(1000));
   bench::figure("photo grid: a scroll frame at " + std::to_string(count) + " photos (reference: at 1,000)", full, few, "ms", 2);
@@ -316,23 +322,17 @@ void photos(const fs::path& dir, long count) {
 // here) and the memory and scroll figures are the full-speed run's.
 void photosAtPhoneSpeed(const fs::path& dir) {
   const fs::path album = dir / "album";
-  const auto makePicker = [] {
-    auto picker = std::make_shared<kit::ImagePickerController>();
-    picker->setSourceType(kit::ImagePickerSourceType::SavedPhotosAlbum);
-    return picker;
-  };
-  const auto loading = [](const kit::ImagePickerController& p) { return p.loading(); };
   Frame frame;
   {
     // Warm: the codec module loaded and the fonts found, as after the screen under the picker was drawn.
     BenchPlatform platform(dir, false, dir / "small-album", dir / "none.vcf");
-    open(platform, frame, makePicker, loading);
+    open(platform, frame, photoPicker, photosLoading);
   }
   std::error_code ec;
   fs::remove_all(dir / "cache", ec);  // no index yet
   BenchPlatform platform(dir, true, album, dir / "none.vcf");
   (void)frame.takeLongestCpuMs();
-  const Opening fresh = open(platform, frame, makePicker, loading);
+  const Opening fresh = open(platform, frame, photoPicker, photosLoading);
   const double freshCpu = frame.takeLongestCpuMs();
   const std::size_t listed = platform->photoLibrary().photos()->size();
   platform.root()->dismissModalViewControllerAnimated(false);
@@ -341,7 +341,7 @@ void photosAtPhoneSpeed(const fs::path& dir) {
   std::vector<double> firsts;
   Opening stale;
   for (int i = 0; i < 4; ++i) {
-    const Opening o = open(platform, frame, makePicker, loading);
+    const Opening o = open(platform, frame, photoPicker, photosLoading);
     firsts.push_back(o.firstFrameMs);
     stale.longestTurnMs = std::max(stale.longestTurnMs, o.longestTurnMs);
     stale.longestDrainMs = std::max(stale.longestDrainMs, o.longestDrainMs);
@@ -396,27 +396,25 @@ void people(const fs::path& dir, long count) {
   const std::size_t bytes = makeBook(file, count);
   makeBook(small, 1000);
   std::printf("an address book of %ld cards (%.1f MiB) made in %.0f ms\n", count, double(bytes) / 1048576.0, msSince(t0));
-  const auto makePicker = [] { return std::make_shared<kit::PeoplePickerNavigationController>(); };
-  const auto loading = [](const kit::PeoplePickerNavigationController& p) { return p.loading(); };
   Frame frame;
   // Warm: the contacts module loaded and the fonts found, as after a first opening.
   {
     BenchPlatform platform(dir, false, dir / "none", small);
-    open(platform, frame, makePicker, loading);
+    open(platform, frame, peoplePicker, peopleLoading);
   }
   Opening before;
   {
     BenchPlatform platform(dir, false, dir / "none", file);
-    before = open(platform, frame, makePicker, loading);
+    before = open(platform, frame, peoplePicker, peopleLoading);
   }
   double full = 0;
   std::size_t listedFull = 0;
   {
   BenchPlatform platform(dir, true, dir / "none", file);
   const double beforeOpen = residentMiB();
-  const Opening first = open(platform, frame, makePicker, loading);
+  const Opening first = open(platform, frame, peoplePicker, peopleLoading);
   platform.root()->dismissModalViewControllerAnimated(false);
-  const Opening again = open(platform, frame, makePicker, loading);
+  const Opening again = open(platform, frame, peoplePicker, peopleLoading);
   auto picker = std::static_pointer_cast<kit::PeoplePickerNavigationController>(platform->presentedController());
   const double held = residentMiB() - beforeOpen;
   const std::size_t listed = picker->people().size();
@@ -447,7 +445,7 @@ void people(const fs::path& dir, long count) {
   platform.root()->dismissModalViewControllerAnimated(false);
   }
   BenchPlatform smallPlatform(dir, true, dir / "none", small);
-  open(smallPlatform, frame, makePicker, loading);
+  open(smallPlatform, frame, peoplePicker, peopleLoading);
   auto smallPicker = std::static_pointer_cast<kit::PeoplePickerNavigationController>(smallPlatform->presentedController());
   const double few = scrollFrame(frame, smallPicker, kit::sheet::peopleContentHeight(smallPicker->people()));
   bench::figure("people list: a scroll frame at " + std::to_string(listedFull) + " cards (reference: at 1,000)", full, few, "ms", 2);
@@ -455,18 +453,16 @@ void people(const fs::path& dir, long count) {
 
 // At a phone's speed, as photosAtPhoneSpeed: the openings of the book made before.
 void peopleAtPhoneSpeed(const fs::path& dir) {
-  const auto makePicker = [] { return std::make_shared<kit::PeoplePickerNavigationController>(); };
-  const auto loading = [](const kit::PeoplePickerNavigationController& p) { return p.loading(); };
   Frame frame;
   {
     BenchPlatform platform(dir, false, dir / "none", dir / "small.vcf");
-    open(platform, frame, makePicker, loading);
+    open(platform, frame, peoplePicker, peopleLoading);
   }
   BenchPlatform platform(dir, true, dir / "none", dir / "contacts.vcf");
-  const Opening first = open(platform, frame, makePicker, loading);
+  const Opening first = open(platform, frame, peoplePicker, peopleLoading);
   platform.root()->dismissModalViewControllerAnimated(false);
   frame.draw(nullptr);
-  const Opening again = open(platform, frame, makePicker, loading);
+  const Opening again = open(platform, frame, peoplePicker, peopleLoading);
   auto picker = std::static_pointer_cast<kit::PeoplePickerNavigationController>(platform->presentedController());
   const std::size_t listed = picker->people().size();
   picker.reset();

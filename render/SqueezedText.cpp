@@ -92,13 +92,6 @@ std::optional<SqueezablePicture> squeezablePicture(Painter& p, const std::string
   return out;
 }
 
-// The style as drawText completes it for `box`.
-TextStyle styleIn(TextStyle style, kit::Rect box) {
-  if (style.width < 0) style.width = box.size.width;
-  if (style.lines == 0 && style.height < 0) style.height = box.size.height;
-  return style;
-}
-
 }  // namespace
 
 void drawTextSqueezed(Painter& p, const std::string& text, TextStyle style, kit::Rect box, kit::Color color,
@@ -115,10 +108,9 @@ void drawTextSqueezed(Painter& p, const std::string& text, TextStyle style, kit:
   }
   const std::string shown = kit::translated(text);
   if (shown.empty() || box.size.width <= 0) return;
-  style = styleIn(style, box);
+  style = styleInBox(style, box);
   const ShapedText shaped = p.cache.shaped(shown, style);
-  p.cache.noteDrawn(shown);
-  if (pango_layout_is_ellipsized(shaped.layout) || shaped.size().height > box.size.height + 0.5) p.cache.noteClipped(shown);
+  noteShown(p.cache, shown, shaped, box);
   const auto made = squeezablePicture(p, shown, shaped, style, box, color, px);
   if (!made) return;
 
@@ -149,7 +141,7 @@ bool prepareTextSqueezed(Painter& p, const std::string& text, TextStyle style, k
   if (!pixelScale(p.cr, px)) return false;
   const std::string shown = kit::translated(text);
   if (shown.empty() || box.size.width <= 0) return false;
-  style = styleIn(style, box);
+  style = styleInBox(style, box);
   const std::uint64_t before = p.cache.keptPicturePaints();
   (void)squeezablePicture(p, shown, p.cache.shaped(shown, style), style, box, color, px);
   return p.cache.keptPicturePaints() != before;

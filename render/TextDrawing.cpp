@@ -6,6 +6,18 @@
 
 namespace render {
 
+TextStyle styleInBox(TextStyle style, kit::Rect box) {
+  if (style.width < 0) style.width = box.size.width;
+  if (style.lines == 0 && style.height < 0) style.height = box.size.height;
+  return style;
+}
+
+void noteShown(RenderCache& cache, const std::string& text, const ShapedText& shaped, kit::Rect box) {
+  cache.noteDrawn(text);
+  // Half a point of slack: a line's logical height may round past a box made to its size.
+  if (pango_layout_is_ellipsized(shaped.layout) || shaped.size().height > box.size.height + 0.5) cache.noteClipped(text);
+}
+
 kit::Size textSize(RenderCache& cache, const std::string& text, const TextStyle& style) {
   return cache.shaped(kit::translated(text), style).size();
 }
@@ -18,13 +30,9 @@ void drawText(Painter& p, const std::string& text, TextStyle style, kit::Rect bo
 void drawTextAsIs(Painter& p, const std::string& text, TextStyle style, kit::Rect box, kit::Color color,
                   VerticalAlign valign, std::optional<TextShadow> shadow) {
   if (text.empty() || box.size.width <= 0) return;
-  if (style.width < 0) style.width = box.size.width;
-  if (style.lines == 0 && style.height < 0) style.height = box.size.height;
-  const ShapedText shaped = p.cache.shaped(text, style);
+  const ShapedText shaped = p.cache.shaped(text, styleInBox(style, box));
   const double height = shaped.size().height;
-  // Half a point of slack: a line's logical height may round past a box made to its size.
-  p.cache.noteDrawn(text);
-  if (pango_layout_is_ellipsized(shaped.layout) || height > box.size.height + 0.5) p.cache.noteClipped(text);
+  noteShown(p.cache, text, shaped, box);
   double y = box.minY();
   if (valign == VerticalAlign::Center) y += (box.size.height - height) / 2;
   if (shadow) {

@@ -17,6 +17,12 @@ struct TextShadow {
   kit::Point offset;
 };
 
+// The style a text in `box` is shaped in: the box's width unless the style gives one, and for a text of
+// any number of lines the box's height.
+TextStyle styleInBox(TextStyle style, kit::Rect box);
+// Notes `text` as drawn in the cache, and as clipped when it is cut short or taller than `box`.
+void noteShown(RenderCache& cache, const std::string& text, const ShapedText& shaped, kit::Rect box);
+
 // The size the text takes, in points (its logical extents), in the user's language.
 kit::Size textSize(RenderCache& cache, const std::string& text, const TextStyle& style);
 

@@ -59,14 +59,16 @@ struct Frame {
   bool operator==(const Frame&) const = default;
 };
 
-inline Frame drawFrame(const render::Scene& scene, float scale) {
+// The screen at `scale` as `draw` paints it on a new image surface, taken as a Frame.
+template <class F>
+Frame paintedFrame(float scale, F draw) {
   Frame f;
   f.scale = scale;
   f.width = int(render::kScreenWidth * scale);
   f.height = int(render::kScreenHeight * scale);
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, f.width, f.height);
   cairo_t* cr = cairo_create(s);
-  render::draw(cr, scene, scale);
+  draw(cr);
   cairo_destroy(cr);
   cairo_surface_flush(s);
   const int stride = cairo_image_surface_get_stride(s);
@@ -77,6 +79,10 @@ inline Frame drawFrame(const render::Scene& scene, float scale) {
                 f.argb.begin() + static_cast<std::ptrdiff_t>(y) * f.width);
   cairo_surface_destroy(s);
   return f;
+}
+
+inline Frame drawFrame(const render::Scene& scene, float scale) {
+  return paintedFrame(scale, [&](cairo_t* cr) { render::draw(cr, scene, scale); });
 }
 
 // A solid image of `w` x `h` pixels whose columns are coloured by `colorOfColumn(x)` (opaque 0xRRGGBB).

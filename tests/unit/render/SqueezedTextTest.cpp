@@ -45,26 +45,13 @@ class SqueezedText : public RenderTest {
  protected:
   // `draw` on a white frame of the screen at `scale`, in points, with the test's cache.
   Frame paint(float scale, const std::function<void(render::Painter&)>& draw) {
-    Frame f;
-    f.scale = scale;
-    f.width = int(render::kScreenWidth * scale);
-    f.height = int(render::kScreenHeight * scale);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, f.width, f.height);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_scale(cr, scale, scale);
-    render::Painter p{cr, scale, scene, cache};
-    draw(p);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    for (int y = 0; y < f.height; ++y)
-      f.argb.insert(f.argb.end(), reinterpret_cast<const std::uint32_t*>(data + y * stride),
-                    reinterpret_cast<const std::uint32_t*>(data + y * stride) + f.width);
-    cairo_surface_destroy(s);
-    return f;
+    return paintedFrame(scale, [&](cairo_t* cr) {
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      cairo_scale(cr, scale, scale);
+      render::Painter p{cr, scale, scene, cache};
+      draw(p);
+    });
   }
 
   // A row's title drawn as a wheel draws it, its centre at `centreY`, squeezed by `squeeze`: from its
@@ -136,17 +123,29 @@ struct Titles final : kit::PickerViewDataSource, kit::PickerViewDelegate {
   void pickerView_didSelectRow_inComponent(kit::PickerView&, long, long) override {}
 };
 
-TEST_F(SqueezedText, AWheelTurnedOverTheSameRowsDrawsNoNewPicturesAndGivesThemBackWhenItGoes) {
+// A wheel of forty titles on the test's screen, and the point in its band where a finger holds it.
+struct Wheel {
+  explicit Wheel(kit::View& root) : picker(kit::PickerView::make(frame)) {
+    picker.setDataSource(&titles);
+    picker.setDelegate(&titles);
+    root.addSubview(picker);
+  }
+  kit::PickerViewNode& node() { return static_cast<kit::PickerViewNode&>(*picker.node()); }
+  bool hold() { return node().touchBegan(kit::Touch{at, {at.x - frame.minX(), at.y - frame.minY()}, at, 0}); }
+
   Titles titles;
-  const kit::Rect r = kit::makeRect(0, 100, 320, 216);
-  auto picker = kit::PickerView::make(r);
-  picker.setDataSource(&titles);
-  picker.setDelegate(&titles);
-  root.addSubview(picker);
+  const kit::Rect frame = kit::makeRect(0, 100, 320, 216);
+  kit::PickerView picker;
+  const kit::Point at = kit::makeRect(160, frame.minY() + 108, 1, 1).origin;
+};
+
+TEST_F(SqueezedText, AWheelTurnedOverTheSameRowsDrawsNoNewPicturesAndGivesThemBackWhenItGoes) {
+  Wheel wheel(root);
+  auto& picker = wheel.picker;
+  auto& node = wheel.node();
+  const kit::Point at = wheel.at;
   picker.selectRow(10, 0, false);
-  auto& node = static_cast<kit::PickerViewNode&>(*picker.node());
-  const kit::Point at = kit::makeRect(160, r.minY() + 108, 1, 1).origin;
-  ASSERT_TRUE(node.touchBegan(kit::Touch{at, {at.x - r.minX(), at.y - r.minY()}, at, 0}));
+  ASSERT_TRUE(wheel.hold());
   // Three rows' travel down and back, in steps that are no whole fraction of a row.
   const auto sweep = [&] {
     for (int i = 0; i <= 40; ++i) {
@@ -171,19 +170,14 @@ TEST_F(SqueezedText, AWheelTurnedOverTheSameRowsDrawsNoNewPicturesAndGivesThemBa
 }
 
 TEST_F(SqueezedText, AWheelDrawsThePicturesOfTheRowsAboutToComeIntoViewOneAFrame) {
-  Titles titles;
-  const kit::Rect r = kit::makeRect(0, 100, 320, 216);
-  auto picker = kit::PickerView::make(r);
-  picker.setDataSource(&titles);
-  picker.setDelegate(&titles);
-  root.addSubview(picker);
-  auto& node = static_cast<kit::PickerViewNode&>(*picker.node());
-  const kit::Point at = kit::makeRect(160, r.minY() + 108, 1, 1).origin;
+  Wheel wheel(root);
+  auto& node = wheel.node();
+  const kit::Point at = wheel.at;
   // The wheel held and moved by a hair each frame, so that it is drawn again with the same rows in view.
   const auto held = [&](long row, int frames) {
-    picker.selectRow(row, 0, false);
+    wheel.picker.selectRow(row, 0, false);
     (void)frame(2);
-    EXPECT_TRUE(node.touchBegan(kit::Touch{at, {at.x - r.minX(), at.y - r.minY()}, at, 0}));
+    EXPECT_TRUE(wheel.hold());
     std::vector<std::uint64_t> added;
     for (int i = 1; i <= frames; ++i) {
       const std::uint64_t before = cache.keptPicturePaints();
